@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t kWindowSize = 64 * 1024;
 }
 
-BoundedFile::BoundedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+BoundedFile::BoundedFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat info {};
     if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
         size_ = static_cast<std::uint64_t>(info.st_size);
@@ -55,7 +56,8 @@ bool BoundedFile::read(std::uint64_t offset, void* dest, std::size_t count) {
     if (offset < windowStart_ || offset + count > windowStart_ + windowLength_) {
         window_.resize(kWindowSize);
         windowStart_ = offset;
-        windowLength_ = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
+        windowLength_ =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
         if (!readDirect(offset, window_.data(), windowLength_)) {
             windowLength_ = 0;
             return false;

@@ -72,18 +72,21 @@ public:
             DCT_Node* node =
                 container ? DCT_Node::Impl::of(*container).childByTag(h.group, h.element) : nullptr;
             if (node) {
-                node->filePosition = static_cast<unsigned>(std::min<std::uint64_t>(pos, UINT32_MAX));
+                node->filePosition =
+                    static_cast<unsigned>(std::min<std::uint64_t>(pos, UINT32_MAX));
             }
             const std::uint64_t valueStart = pos + h.headerLength;
             const bool undefined = h.length == kUndefinedLength;
-            const bool sequence = node ? node->GetNodeType() == dcSequenceNode
-                                       : (encoding.explicitVR ? std::strcmp(h.vr, "SQ") == 0 : undefined);
+            const bool sequence =
+                node ? node->GetNodeType() == dcSequenceNode
+                     : (encoding.explicitVR ? std::strcmp(h.vr, "SQ") == 0 : undefined);
             if (sequence) {
                 const std::uint64_t limit = undefined ? end : valueStart + h.length;
                 if (limit > end) {
                     return fail(end);
                 }
-                const std::uint64_t after = walkSequence(node, valueStart, limit, encoding, depth + 1);
+                const std::uint64_t after =
+                    walkSequence(node, valueStart, limit, encoding, depth + 1);
                 pos = undefined ? after : limit;
             } else if (undefined && h.group == 0x7FE0 && h.element == 0x0010) {
                 pos = walkFragments(node, container, valueStart, end, encoding);
@@ -154,7 +157,8 @@ private:
                 return pos + 8;
             }
             if (item) {
-                item->filePosition = static_cast<unsigned>(std::min<std::uint64_t>(pos + 8, UINT32_MAX));
+                item->filePosition =
+                    static_cast<unsigned>(std::min<std::uint64_t>(pos + 8, UINT32_MAX));
             }
             const bool undefined = h.length == kUndefinedLength;
             const std::uint64_t limit = undefined ? end : pos + 8 + h.length;
@@ -176,8 +180,9 @@ private:
         bool first = true;
         while (pos + 8 <= end) {
             Header h;
-            if (!readItemHeader(pos, encoding, h) || (h.element == 0xE000 && (h.length == kUndefinedLength ||
-                                                                             pos + 8 + h.length > end))) {
+            if (!readItemHeader(pos, encoding, h) ||
+                (h.element == 0xE000 &&
+                 (h.length == kUndefinedLength || pos + 8 + h.length > end))) {
                 return fail(end);
             }
             if (h.element == 0xE0DD) {
@@ -195,7 +200,8 @@ private:
         if (pixelData) {
             DCT_Node::Impl& impl = DCT_Node::Impl::of(*pixelData);
             impl.encapsulated = true;
-            pixelData->valueLength = static_cast<unsigned>(std::min<std::uint64_t>(pos - valueStart, UINT32_MAX));
+            pixelData->valueLength =
+                static_cast<unsigned>(std::min<std::uint64_t>(pos - valueStart, UINT32_MAX));
             const int frameCount = container ? std::max(1, numberOfFrames(*container)) : 1;
             impl.frames = splitIntoFrames(fragments, offsetTable, frameCount,
                                           [this](const DCT_Fragment& f) { return startsImage(f); });
@@ -224,8 +230,8 @@ private:
 
     bool startsImage(const DCT_Fragment& fragment) {
         unsigned char marker[2];
-        return fragment.length >= 2 && file_.read(fragment.offset, marker, 2) && marker[0] == 0xFF &&
-               marker[1] == 0xD8;
+        return fragment.length >= 2 && file_.read(fragment.offset, marker, 2) &&
+               marker[0] == 0xFF && marker[1] == 0xD8;
     }
 
     BoundedFile& file_;

@@ -19,12 +19,13 @@ using Bytes = std::vector<unsigned char>;
 
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // An explicit little-endian element, written by hand so that its VR and length can lie.
-void element(Bytes& out, unsigned short group, unsigned short elem, const char* vr, const Bytes& value,
-             long long claimedLength = -1) {
+void element(Bytes& out, unsigned short group, unsigned short elem, const char* vr,
+             const Bytes& value, long long claimedLength = -1) {
     const auto put16 = [&](unsigned v) {
         out.push_back(static_cast<unsigned char>(v & 0xFF));
         out.push_back(static_cast<unsigned char>(v >> 8));
@@ -73,7 +74,8 @@ Bytes noise(size_t count, std::uint32_t seed) {
 }
 
 Bytes truncated(const Bytes& valid, size_t size) {
-    return Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(std::min(size, valid.size())));
+    return Bytes(valid.begin(),
+                 valid.begin() + static_cast<std::ptrdiff_t>(std::min(size, valid.size())));
 }
 
 // Replaces 4 bytes at the first occurrence of `pattern` + `skip`.
@@ -106,9 +108,18 @@ const BadFile kBadFiles[] = {
      }},
     {"random bytes", [](const Bytes&) { return noise(5000, 99); }},
     {"text file", [](const Bytes&) { return text("This is not a DICOM file at all.\n"); }},
-    {"pixel data longer than the file", [](const Bytes& v) { return patched(v, kPixelTag, 8, {0xF0, 0xFF, 0xFF, 0x7F}); }},
-    {"name longer than the file", [](const Bytes& v) { return patched(v, kNameTag, 6, {0xFF, 0xFF}); }},
-    {"item longer than its sequence", [](const Bytes& v) { return patched(v, kItemTag, 4, {0x00, 0x00, 0x01, 0x00}); }},
+    {"pixel data longer than the file",
+     [](const Bytes& v) {
+         return patched(v, kPixelTag, 8, {0xF0, 0xFF, 0xFF, 0x7F});
+     }},
+    {"name longer than the file",
+     [](const Bytes& v) {
+         return patched(v, kNameTag, 6, {0xFF, 0xFF});
+     }},
+    {"item longer than its sequence",
+     [](const Bytes& v) {
+         return patched(v, kItemTag, 4, {0x00, 0x00, 0x01, 0x00});
+     }},
     {"wrong value lengths for their VRs",
      [](const Bytes&) {
          Bytes out = partTenHeader();

@@ -47,20 +47,24 @@ TEST(DicomDir, RecordLinksFindTheItemsByFilePosition) {
                 const std::string p = std::to_string(patient), s = std::to_string(series),
                                   i = std::to_string(image);
                 d->putAndInsertString(DCM_PatientID, ("PAT" + p).c_str());
-                d->putAndInsertString(DCM_StudyInstanceUID, (std::string(kStudyUid) + "." + p).c_str());
-                d->putAndInsertString(DCM_SeriesInstanceUID, (std::string(kSeriesUid) + "." + p + s).c_str());
+                d->putAndInsertString(DCM_StudyInstanceUID,
+                                      (std::string(kStudyUid) + "." + p).c_str());
+                d->putAndInsertString(DCM_SeriesInstanceUID,
+                                      (std::string(kSeriesUid) + "." + p + s).c_str());
                 const std::string sop = std::string(kSopUid) + "." + p + s + i;
                 d->putAndInsertString(DCM_SOPInstanceUID, sop.c_str());
                 d->putAndInsertString(DCM_StudyTime, "101010");
                 d->putAndInsertString(DCM_SeriesNumber, s.c_str());
                 d->putAndInsertString(DCM_StudyID, "1");
                 instances.insert(sop);
-                ASSERT_TRUE(file.saveFile((dir / ("IM" + p + s + i)).c_str(), EXS_LittleEndianExplicit).good());
+                ASSERT_TRUE(
+                    file.saveFile((dir / ("IM" + p + s + i)).c_str(), EXS_LittleEndianExplicit)
+                        .good());
             }
         }
     }
-    ASSERT_TRUE(runTool({"dcmmkdir", "+I", "+id", dir.path().string(), "+D",
-                         (dir / "DICOMDIR").string(), "+r"}));
+    ASSERT_TRUE(runTool(
+        {"dcmmkdir", "+I", "+id", dir.path().string(), "+D", (dir / "DICOMDIR").string(), "+r"}));
 
     Tree root(dcOpenDataSetFile((dir / "DICOMDIR").c_str(), dcOpenEverything));
     ASSERT_TRUE(root);

@@ -65,8 +65,9 @@ protected:
     const Encoding& encoding() const { return std::get<0>(GetParam()); }
     unsigned short u16At(unsigned offset) const {
         EXPECT_LE(offset + 2, bytes_.size());
-        return encoding().bigEndian ? static_cast<unsigned short>(bytes_[offset] << 8 | bytes_[offset + 1])
-                                    : static_cast<unsigned short>(bytes_[offset + 1] << 8 | bytes_[offset]);
+        return encoding().bigEndian
+                   ? static_cast<unsigned short>(bytes_[offset] << 8 | bytes_[offset + 1])
+                   : static_cast<unsigned short>(bytes_[offset + 1] << 8 | bytes_[offset]);
     }
     // The tag stored at a node's file position.
     std::pair<unsigned short, unsigned short> tagAt(unsigned offset, bool meta) const {
@@ -123,12 +124,14 @@ TEST_P(OpenEncoding, CopiesBinaryValuesLittleEndianAndFramesWithinBounds) {
     for (int f = 0; f < kFrames; ++f) {
         std::vector<unsigned char> frame(frameSize + 4, 0xEE);
         EXPECT_EQ(pixels->GetPixelData(f, frameSize, frame.data()), static_cast<int>(frameSize));
-        EXPECT_EQ(std::vector<unsigned char>(frame.begin(), frame.begin() + frameSize), frameBytes(f));
+        EXPECT_EQ(std::vector<unsigned char>(frame.begin(), frame.begin() + frameSize),
+                  frameBytes(f));
         EXPECT_EQ(frame[frameSize], 0xEE);
     }
     // A request larger than what remains gets only what remains.
     std::vector<unsigned char> big(frameSize * 4, 0xEE);
-    EXPECT_EQ(pixels->GetPixelData(1, frameSize + 10, big.data()), static_cast<int>(frameSize - 10));
+    EXPECT_EQ(pixels->GetPixelData(1, frameSize + 10, big.data()),
+              static_cast<int>(frameSize - 10));
     EXPECT_EQ(big[frameSize - 10], 0xEE);
     EXPECT_EQ(pixels->GetPixelData(kFrames, frameSize, big.data()), 0);
     EXPECT_EQ(pixels->GetPixelData(-1, frameSize, big.data()), 0);

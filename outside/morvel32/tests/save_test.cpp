@@ -33,7 +33,8 @@ std::string text(const DCT_Node* node) {
 }
 
 void insertText(DCT_Node& root, ElementIdType id, const std::string& value) {
-    ASSERT_TRUE(root.InsertNode(id, const_cast<char*>(value.data()), static_cast<unsigned>(value.size())))
+    ASSERT_TRUE(
+        root.InsertNode(id, const_cast<char*>(value.data()), static_cast<unsigned>(value.size())))
         << id;
 }
 
@@ -159,7 +160,8 @@ TEST_P(SaveModifiedCopy, KeepsTheEncodingAndPixelsAndMarksTheMetaHeaderAsOurs) {
     EXPECT_EQ(text(copy->FindNode(dcStudyDescription)), "Head");
     EXPECT_EQ(text(copy->FindNode(dcTransferSyntaxUID)), DcmXfer(GetParam()).getXferID());
     std::vector<unsigned char> frame(kRows * kColumns * 2);
-    EXPECT_EQ(copy->FindNode(dcPixelData)->GetPixelData(1, static_cast<unsigned>(frame.size()), frame.data()),
+    EXPECT_EQ(copy->FindNode(dcPixelData)
+                  ->GetPixelData(1, static_cast<unsigned>(frame.size()), frame.data()),
               static_cast<int>(frame.size()));
     EXPECT_EQ(frame, frameBytes(1));
     const std::string listing = dump(dir / "copy.dcm");
@@ -170,6 +172,25 @@ TEST_P(SaveModifiedCopy, KeepsTheEncodingAndPixelsAndMarksTheMetaHeaderAsOurs) {
 INSTANTIATE_TEST_SUITE_P(Encodings, SaveModifiedCopy,
                          ::testing::Values(EXS_LittleEndianExplicit, EXS_LittleEndianImplicit,
                                            EXS_BigEndianExplicit));
+
+// Values still in the source file are copied from it into the new file.
+TEST(SaveModifiedCopyOf, AFileWithLargeValuesCopiesThemFromTheSource) {
+    korva::test::TempDir dir("morvel-save");
+    writeEightBitImage(dir / "large.dcm", 64, 64, 3);
+    Tree root(dcOpenDataSetFile((dir / "large.dcm").c_str(), dcOpenAttributes));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->SaveDataSetAs((dir / "copy.dcm").c_str(), dcSaveModifiedCopy));
+    Tree source(dcOpenDataSetFile((dir / "large.dcm").c_str(), dcOpenEverything));
+    Tree copy(dcOpenDataSetFile((dir / "copy.dcm").c_str(), dcOpenEverything));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->FindNode(dcPixelData)->valueLength, 3u * 4096u);
+    std::vector<unsigned char> expected(4096), frame(4096);
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_EQ(source->FindNode(dcPixelData)->GetPixelData(f, 4096, expected.data()), 4096);
+        ASSERT_EQ(copy->FindNode(dcPixelData)->GetPixelData(f, 4096, frame.data()), 4096);
+        EXPECT_EQ(frame, expected) << "frame " << f;
+    }
+}
 
 TEST(SaveModifiedCopyOf, ABareDataSetBecomesAPartTenFile) {
     korva::test::TempDir dir("morvel-save");
@@ -224,7 +245,8 @@ TEST(Dump, ListsTheDataSetAsText) {
     Tree root(dcOpenDataSetFile((dir / "source.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(root->Dump((dir / "dump.txt").c_str()));
     std::ifstream in(dir / "dump.txt");
-    const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string listing((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     EXPECT_NE(listing.find("(0010,0010) PN [Doe^John]"), std::string::npos) << listing;
     EXPECT_NE(listing.find("(0020,000d) UI [" + std::string(kStudyUid) + "]"), std::string::npos);
     EXPECT_EQ(root->Dump((dir / "missing" / "dump.txt").c_str()), 0);
