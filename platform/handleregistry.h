@@ -4,18 +4,25 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 namespace platform {
 
 template <typename T> class HandleRegistry {
 public:
-    // Takes ownership of `object` and returns its handle (null when `object` is null).
+    // Takes ownership of `object` and returns its handle; null (and the object destroyed)
+    // when `object` is null or memory is short.
     T* add(std::unique_ptr<T> object) {
         if (!object)
             return nullptr;
         std::lock_guard lock(mutex_);
-        return *live_.insert(object.release()).first;
+        try {
+            live_.insert(object.get());
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return object.release();
     }
     // Destroys the object; false when the handle is not live.
     bool remove(T* handle) {

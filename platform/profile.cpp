@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QSettings>
 
 namespace platform {
@@ -136,13 +137,13 @@ QString configHome() {
 } // namespace
 
 Profile::Profile(const QString& program)
-    : settings_(std::make_unique<QSettings>(configHome() + "/Korva/" + program + ".conf",
-                                            profileFormat())) {}
+    : path_(configHome() + "/Korva/" + program + ".conf"),
+      settings_(std::make_unique<QSettings>(path_, profileFormat())) {}
 
 Profile::~Profile() = default;
 
 QString Profile::filePath() const {
-    return settings_->fileName();
+    return path_;
 }
 
 int Profile::readInt(const QString& section, const QString& value, int defaultValue) const {
@@ -155,6 +156,8 @@ QString Profile::readString(const QString& section, const QString& value,
                             const QString& defaultValue) const {
     if (section.isEmpty() || value.isEmpty())
         return defaultValue;
+    // Another program (a second Nimbre32 start) may have rewritten the file meanwhile.
+    settings_->sync();
     QVariant data = settings_->value(settingsKey(section, value));
     return data.isValid() ? data.toString() : defaultValue;
 }
@@ -166,10 +169,13 @@ bool Profile::writeInt(const QString& section, const QString& value, int data) {
 bool Profile::writeString(const QString& section, const QString& value, const QString& data) {
     if (section.isEmpty() || value.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(filePath()).absolutePath());
-    settings_->setValue(settingsKey(section, value), data);
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    // QSettings keeps the first error it met for good, so each write gets an object of its
+    // own; they all share one in-memory copy of the file.
+    QSettings writer(path_, profileFormat());
+    writer.setValue(settingsKey(section, value), data);
+    writer.sync();
+    return writer.status() == QSettings::NoError;
 }
 
 } // namespace platform

@@ -29,6 +29,7 @@ public:
     bool writeString(const QString& section, const QString& value, const QString& data);
 
 private:
+    QString path_;
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -128,6 +128,10 @@ TEST_F(ProfileTest, UnreadableFileAnswersDefaultsAndRefusesWrites) {
     Profile profile("Tavion32");
     EXPECT_EQ(profile.readInt("Settings", "ZoomFactor", 150), 150);
     EXPECT_FALSE(profile.writeInt("Settings", "ZoomFactor", 200));
+    // Once the obstacle is gone, writing works again.
+    std::filesystem::remove(file("Tavion32"));
+    EXPECT_TRUE(profile.writeInt("Settings", "MagSize", 100));
+    EXPECT_EQ(Profile("Tavion32").readInt("Settings", "MagSize", 200), 100);
 }
 
 TEST_F(ProfileTest, WritesKeepOtherValuesAndAreSeenByOtherInstances) {
@@ -138,6 +142,17 @@ TEST_F(ProfileTest, WritesKeepOtherValuesAndAreSeenByOtherInstances) {
     Profile reader("Tavion32");
     EXPECT_EQ(reader.readInt("Settings", "ZoomFactor", 150), 120);
     EXPECT_EQ(reader.readString("DicomPeers", "PeerName0", ""), "Archive");
+}
+
+TEST_F(ProfileTest, ChangesMadeByAnotherProgramAreSeen) {
+    Profile running("Nimbre32");
+    ASSERT_TRUE(running.writeString("Dicom Parameters", "Destination Directory", "/data/old"));
+    EXPECT_EQ(running.readString("Dicom Parameters", "Destination Directory", ""), "/data/old");
+    // A second start rewrites the file behind the running copy's back.
+    std::ofstream(file("Nimbre32"), std::ios::trunc)
+        << "[Dicom Parameters]\nDestination Directory=/media/new images\n";
+    EXPECT_EQ(running.readString("Dicom Parameters", "Destination Directory", ""),
+              "/media/new images");
 }
 
 } // namespace
