@@ -21,7 +21,8 @@ enum StretchMode : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, H
 
 class DeviceContext {
 public:
-    // Paints on `device` with a painter of its own, for the DeviceContext's lifetime.
+    // Paints on `device` with a painter of its own, for the DeviceContext's lifetime. A widget
+    // can only be painted this way inside its paint event; otherwise nothing is drawn.
     DeviceContext(QPaintDevice* device, DeviceKind kind);
     // Paints through a painter that is already active (a widget's paint event, a print job).
     DeviceContext(QPainter* painter, DeviceKind kind);

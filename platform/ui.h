@@ -49,7 +49,7 @@ public:
     virtual void beep() = 0;
 };
 
-// The installed service: the Qt one unless setUi installed another.
+// The installed service: the Qt one unless setUi installed another. User-interface thread only.
 Ui& ui();
 // Installs `replacement` (not owned); null goes back to the Qt service.
 void setUi(Ui* replacement);
