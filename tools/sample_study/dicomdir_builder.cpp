@@ -1,10 +1,32 @@
 #include "dicomdir_builder.h"
 
+#include "sample_uids.h"
+
 #include <dcmtk/dcmdata/dcddirif.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcdicdir.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 
 #include <stdexcept>
 
 namespace korva::samplestudy {
+namespace {
+
+// The directory interface gives the DICOMDIR a new random UID on every run; rewriting it with
+// ours keeps runs identical (the toolkit recomputes the record offsets while writing).
+void giveDicomDirOurUid(const std::filesystem::path& path) {
+    DcmDicomDir dicomdir(path.c_str());
+    DcmMetaInfo* meta = dicomdir.getDirFileFormat().getMetaInfo();
+    OFCondition status = dicomdir.error();
+    if (status.good() && meta)
+        status = meta->putAndInsertString(DCM_MediaStorageSOPInstanceUID, dicomDirUid().c_str());
+    if (status.good())
+        status = dicomdir.write(EXS_LittleEndianExplicit, EET_UndefinedLength, EGL_withoutGL);
+    if (status.bad() || !meta)
+        throw std::runtime_error(std::string("cannot rewrite the DICOMDIR: ") + status.text());
+}
+
+} // namespace
 
 void writeDicomDir(const std::filesystem::path& root, const std::vector<MediaFile>& files) {
     DicomDirInterface dicomdir;
@@ -26,6 +48,7 @@ void writeDicomDir(const std::filesystem::path& root, const std::vector<MediaFil
     status = dicomdir.writeDicomDir();
     if (status.bad())
         throw std::runtime_error(std::string("cannot write the DICOMDIR: ") + status.text());
+    giveDicomDirOurUid(root / "DICOMDIR");
 }
 
 } // namespace korva::samplestudy

@@ -25,4 +25,8 @@ std::string frameOfReferenceUid(int study) {
     return kSampleRoot + "4." + std::to_string(study);
 }
 
+std::string dicomDirUid() {
+    return kSampleRoot + "5.1";
+}
+
 } // namespace korva::samplestudy

@@ -10,6 +10,8 @@ std::string studyUid(int study);
 std::string seriesUid(int study, int series);
 std::string instanceUid(int study, int series, int instance);
 std::string frameOfReferenceUid(int study);
+// The SOP Instance UID of the DICOMDIR itself.
+std::string dicomDirUid();
 
 // What the files' meta information names as their writer.
 inline constexpr const char* kImplementationClassUid = "1.2.999.5.71.3.0.3.3.1";
