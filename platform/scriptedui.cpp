@@ -1,4 +1,4 @@
-#include "scriptedui.h"
+#include "ui.h"
 
 namespace platform {
 
