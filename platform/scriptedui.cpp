@@ -1,4 +1,4 @@
-#include "ui.h"
+#include "scriptedui.h"
 
 namespace platform {
 
