@@ -3,6 +3,8 @@
 #include "contracts/morvel32.h"
 #include "exercise_tree.h"
 
+#include <dcmtk/oflog/oflog.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +45,12 @@ bool writeInput(const std::uint8_t* data, std::size_t size) {
 }
 
 } // namespace
+
+// DCMTK's parser warnings would flood the output and slow every run down.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    OFLog::configure(OFLogger::FATAL_LOG_LEVEL);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!writeInput(data, size)) {

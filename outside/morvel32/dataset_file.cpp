@@ -137,10 +137,15 @@ int DCT_Node::Dump(const char* textPath) const {
         return 0;
     }
     std::ofstream out(textPath);
-    if (impl_->isRoot()) {
-        impl_->file->print(out);
-    } else {
-        impl_->object->print(out);
+    try {
+        if (impl_->isRoot()) {
+            impl_->file->print(out);
+        } else {
+            impl_->object->print(out);
+        }
+    } catch (...) {
+        // DCMTK's listing of some damaged values throws.
+        return 0;
     }
     out.close();
     return out.good() ? 1 : 0;

@@ -150,6 +150,20 @@ const BadFile kBadFiles[] = {
          out.insert(out.end(), junk.begin(), junk.end());
          return out;
      }},
+    {"directory record with an overlong file ID",
+     [](const Bytes&) {
+         // DCMTK's listing of such a record throws.
+         Bytes record;
+         element(record, 0x0004, 0x1430, "CS", text("IMAGE "));
+         element(record, 0x0004, 0x1500, "CS", Bytes(80, 'A'));
+         Bytes out = partTenHeader();
+         element(out, 0x0004, 0x1220, "SQ", {}, 0xFFFFFFFF);
+         const auto length = static_cast<unsigned char>(record.size());
+         out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, length, 0x00, 0x00, 0x00});
+         out.insert(out.end(), record.begin(), record.end());
+         out.insert(out.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0x00, 0x00, 0x00, 0x00});
+         return out;
+     }},
     {"sequence without its delimiters",
      [](const Bytes&) {
          Bytes out = partTenHeader();
