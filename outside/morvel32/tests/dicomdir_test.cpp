@@ -11,25 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <set>
 
 namespace {
 
 using namespace morvel::test;
-
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
-
-std::string text(const DCT_Node* node) {
-    char value[256] = {};
-    if (node) {
-        node->GetValue(value, sizeof value);
-    }
-    return value;
-}
 
 unsigned link(const DCT_Node& record, unsigned short element) {
     const DCT_Node* node = record.FindNode(0x0004, element);
@@ -84,18 +70,19 @@ TEST(DicomDir, RecordLinksFindTheItemsByFilePosition) {
     while (!pending.empty() && reached.size() < 100) {
         const DCT_Node* record = pending.back();
         pending.pop_back();
-        const std::string type = text(record->FindNode(dcDirectoryRecordType));
+        const std::string type = textOf(record->FindNode(dcDirectoryRecordType));
         if (type == "IMAGE") {
-            reached.insert(text(record->FindNode(dcReferencedSOPInstanceUIDInFile)));
+            reached.insert(textOf(record->FindNode(dcReferencedSOPInstanceUIDInFile)));
         }
         if (const unsigned next = link(*record, 0x1400)) {
             ASSERT_TRUE(byPosition.count(next + 8)) << "next record at " << next;
-            EXPECT_EQ(text(byPosition[next + 8]->FindNode(dcDirectoryRecordType)), type);
+            EXPECT_EQ(textOf(byPosition[next + 8]->FindNode(dcDirectoryRecordType)), type);
             pending.push_back(byPosition[next + 8]);
         }
         if (const unsigned lower = link(*record, 0x1420)) {
             ASSERT_TRUE(byPosition.count(lower + 8)) << "lower record at " << lower;
-            EXPECT_EQ(text(byPosition[lower + 8]->FindNode(dcDirectoryRecordType)), below.at(type));
+            EXPECT_EQ(textOf(byPosition[lower + 8]->FindNode(dcDirectoryRecordType)),
+                      below.at(type));
             pending.push_back(byPosition[lower + 8]);
         }
     }

@@ -15,17 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 using namespace morvel::test;
 using Bytes = std::vector<unsigned char>;
-
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
 
 struct Compression {
     const char* name;

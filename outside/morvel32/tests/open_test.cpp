@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -34,12 +33,8 @@ const Encoding kEncodings[] = {
     {"BareExplicitLittle", EXS_LittleEndianExplicit, true, false},
 };
 
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
-
-std::string text(const DCT_Node* node) {
+// Reads with the unbounded GetValue into exactly valueLength + 1 bytes, as callers do.
+std::string exactText(const DCT_Node* node) {
     if (!node) {
         return "<absent>";
     }
@@ -86,12 +81,12 @@ protected:
 
 TEST_P(OpenEncoding, ReadsTextsAndNumbersThroughTheTypedGetters) {
     DCT_Node& root = *root_;
-    EXPECT_EQ(text(root.FindNode(dcPatientName)), kPatientName);
+    EXPECT_EQ(exactText(root.FindNode(dcPatientName)), kPatientName);
     EXPECT_EQ(root.FindNode(dcPatientName)->valueLength, std::strlen(kPatientName));
-    EXPECT_EQ(text(root.FindNode(0x0010, 0x0020)), kPatientId);
-    EXPECT_EQ(text(root.FindNode(dcPatientSex)), "M") << "padding is not part of the text";
-    EXPECT_EQ(text(root.FindNode(dcImageType)), "ORIGINAL\\PRIMARY\\AXIAL");
-    EXPECT_EQ(text(root.FindNode(dcSOPInstanceUID)), kSopUid);
+    EXPECT_EQ(exactText(root.FindNode(0x0010, 0x0020)), kPatientId);
+    EXPECT_EQ(exactText(root.FindNode(dcPatientSex)), "M") << "padding is not part of the text";
+    EXPECT_EQ(exactText(root.FindNode(dcImageType)), "ORIGINAL\\PRIMARY\\AXIAL");
+    EXPECT_EQ(exactText(root.FindNode(dcSOPInstanceUID)), kSopUid);
     EXPECT_EQ(root.FindNode(dcRows)->GetUSValue(), kRows);
     EXPECT_EQ(root.FindNode(dcColumns)->GetUSValue(), kColumns);
     EXPECT_EQ(root.FindNode(dcNumberOfFrames)->GetDSIntValue(), kFrames);
@@ -102,7 +97,8 @@ TEST_P(OpenEncoding, ReadsTextsAndNumbersThroughTheTypedGetters) {
     EXPECT_EQ(root.FindNode(dcBitsAllocated)->GetULValue(), 16u);
     EXPECT_EQ(root.FindNode(dcStudyDescription), nullptr);
     if (!encoding().bare) {
-        EXPECT_EQ(text(root.FindNode(dcTransferSyntaxUID)), DcmXfer(encoding().xfer).getXferID());
+        EXPECT_EQ(exactText(root.FindNode(dcTransferSyntaxUID)),
+                  DcmXfer(encoding().xfer).getXferID());
     }
 }
 
@@ -143,8 +139,8 @@ TEST_P(OpenEncoding, WalksSequenceItemsAndKnowsWhereEveryNodeIsInTheFile) {
     ASSERT_TRUE(sequence);
     DCT_Node* first = sequence->SeqGetHead();
     ASSERT_TRUE(first && first->nextSibling);
-    EXPECT_EQ(text(first->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.4");
-    EXPECT_EQ(text(first->nextSibling->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.5");
+    EXPECT_EQ(exactText(first->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.4");
+    EXPECT_EQ(exactText(first->nextSibling->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.5");
     EXPECT_EQ(first->nextSibling->nextSibling, nullptr);
 
     for (DCT_Node* node = root.GetFirstChild(); node; node = node->nextSibling) {
@@ -181,7 +177,7 @@ TEST_P(OpenEncoding, TextsEqualDcmtksOwnReading) {
         while (!expected.empty() && (expected.back() == ' ' || expected.back() == '\0')) {
             expected.erase(expected.size() - 1);
         }
-        EXPECT_EQ(text(node), expected.c_str()) << key.toString();
+        EXPECT_EQ(exactText(node), expected.c_str()) << key.toString();
         ++compared;
     }
     EXPECT_GT(compared, 15);

@@ -12,25 +12,11 @@
 
 #include <cstring>
 #include <fstream>
-#include <memory>
 
 namespace {
 
 using namespace morvel::test;
 using Bytes = std::vector<unsigned char>;
-
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
-
-std::string text(const DCT_Node* node) {
-    char value[256] = {};
-    if (node) {
-        node->GetValue(value, sizeof value);
-    }
-    return value;
-}
 
 void insertText(DCT_Node& root, ElementIdType id, const std::string& value) {
     ASSERT_TRUE(
@@ -95,9 +81,9 @@ TEST(SaveExplicitLittle, EndsWithTheEmptyPixelDataLengthSoThatThePixelsCanBeAppe
     }
     Tree reread(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(text(reread->FindNode(dcImplementationClassUID)), "99.99.99.99");
-    EXPECT_EQ(text(reread->FindNode(dcMediaStorageSOPClassUID)), "SC");
-    EXPECT_EQ(text(reread->FindNode(dcPatientSex)), "F");
+    EXPECT_EQ(textOf(reread->FindNode(dcImplementationClassUID)), "99.99.99.99");
+    EXPECT_EQ(textOf(reread->FindNode(dcMediaStorageSOPClassUID)), "SC");
+    EXPECT_EQ(textOf(reread->FindNode(dcPatientSex)), "F");
     EXPECT_EQ(reread->FindNode(dcRows)->GetUSValue(), 2);
     Bytes frame(6);
     EXPECT_EQ(reread->FindNode(dcPixelData)->GetPixelData(1, 6, frame.data()), 6);
@@ -128,10 +114,10 @@ TEST(SaveExplicitLittle, GivesAMetaHeaderOfOurOwnWhenTheDataSetHasNone) {
     ASSERT_TRUE(root.SaveDataSetAs((dir / "plain.dcm").c_str(), dcSaveExplicitLittle));
     Tree reread(dcOpenDataSetFile((dir / "plain.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(text(reread->FindNode(dcImplementationClassUID)), "1.2.999.5.71.3.0.3.3.1");
-    EXPECT_EQ(text(reread->FindNode(dcImplementationVersionName)), "KORVA_DCMTK_331");
-    EXPECT_EQ(text(reread->FindNode(dcTransferSyntaxUID)), "1.2.840.10008.1.2.1");
-    EXPECT_EQ(text(reread->FindNode(dcMediaStorageSOPInstanceUID)), "1.2.3.9");
+    EXPECT_EQ(textOf(reread->FindNode(dcImplementationClassUID)), "1.2.999.5.71.3.0.3.3.1");
+    EXPECT_EQ(textOf(reread->FindNode(dcImplementationVersionName)), "KORVA_DCMTK_331");
+    EXPECT_EQ(textOf(reread->FindNode(dcTransferSyntaxUID)), "1.2.840.10008.1.2.1");
+    EXPECT_EQ(textOf(reread->FindNode(dcMediaStorageSOPInstanceUID)), "1.2.3.9");
 }
 
 class SaveModifiedCopy : public ::testing::TestWithParam<E_TransferSyntax> {};
@@ -144,10 +130,10 @@ TEST_P(SaveModifiedCopy, KeepsTheEncodingAndPixelsAndMarksTheMetaHeaderAsOurs) {
     std::string anonymous = "Anonymous";
     DCT_Node* name = root->FindNode(dcPatientName);
     ASSERT_TRUE(name->SetValue(anonymous.data(), static_cast<unsigned>(anonymous.size())));
-    EXPECT_EQ(text(name), anonymous);
+    EXPECT_EQ(textOf(name), anonymous);
     EXPECT_EQ(name->valueLength, anonymous.size() + 1) << "padded to an even length";
     EXPECT_EQ(root->InsertNode(dcPatientName, anonymous.data(), 4), name) << "replaces the value";
-    EXPECT_EQ(text(name), "Anon");
+    EXPECT_EQ(textOf(name), "Anon");
     insertText(*root, dcStudyDescription, "Head");
     unsigned short rows = kRows;
     EXPECT_TRUE(root->FindNode(dcRows)->SetValue(&rows, 2));
@@ -156,9 +142,9 @@ TEST_P(SaveModifiedCopy, KeepsTheEncodingAndPixelsAndMarksTheMetaHeaderAsOurs) {
 
     Tree copy(dcOpenDataSetFile((dir / "copy.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(text(copy->FindNode(dcPatientName)), "Anon");
-    EXPECT_EQ(text(copy->FindNode(dcStudyDescription)), "Head");
-    EXPECT_EQ(text(copy->FindNode(dcTransferSyntaxUID)), DcmXfer(GetParam()).getXferID());
+    EXPECT_EQ(textOf(copy->FindNode(dcPatientName)), "Anon");
+    EXPECT_EQ(textOf(copy->FindNode(dcStudyDescription)), "Head");
+    EXPECT_EQ(textOf(copy->FindNode(dcTransferSyntaxUID)), DcmXfer(GetParam()).getXferID());
     std::vector<unsigned char> frame(kRows * kColumns * 2);
     EXPECT_EQ(copy->FindNode(dcPixelData)
                   ->GetPixelData(1, static_cast<unsigned>(frame.size()), frame.data()),
@@ -201,7 +187,7 @@ TEST(SaveModifiedCopyOf, ABareDataSetBecomesAPartTenFile) {
     EXPECT_TRUE(dcIsDicomFile((dir / "copy.dcm").c_str()));
     Tree copy(dcOpenDataSetFile((dir / "copy.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(text(copy->FindNode(dcMediaStorageSOPInstanceUID)), kSopUid);
+    EXPECT_EQ(textOf(copy->FindNode(dcMediaStorageSOPInstanceUID)), kSopUid);
 }
 
 // Large values are read from the source on demand; saving over the source must not lose them.
@@ -224,7 +210,7 @@ TEST(SaveModifiedCopyOf, TheSourceFileItselfKeepsItsLargeValues) {
     EXPECT_EQ(frame, expected);
     Tree saved(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
     ASSERT_TRUE(saved);
-    EXPECT_EQ(text(saved->FindNode(dcPatientName)), name);
+    EXPECT_EQ(textOf(saved->FindNode(dcPatientName)), name);
     EXPECT_EQ(saved->FindNode(dcPixelData)->GetPixelData(2, 4096, frame.data()), 4096);
     EXPECT_EQ(frame, expected);
 }

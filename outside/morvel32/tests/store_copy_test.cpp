@@ -8,16 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
 using namespace morvel::test;
-
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
 
 TEST(StoreModifiedCopy, StorescpReceivesTheCopyWithItsChanges) {
     korva::test::TempDir dir("morvel-store");
