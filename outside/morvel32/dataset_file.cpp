@@ -91,6 +91,9 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned /*flags*/) {
         return nullptr;
     }
     try {
+        if (!morvel::nestingIsSafe(path)) {
+            return nullptr;
+        }
         auto file = std::make_unique<DcmFileFormat>();
         if (file->loadFile(path, EXS_Unknown, EGL_noChange, kLazyValueLength, ERM_autoDetect)
                 .bad()) {

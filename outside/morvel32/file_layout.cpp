@@ -5,17 +5,21 @@
 #include "encapsulated_frames.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dctag.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace morvel {
 
 namespace {
 
 constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
-constexpr int kMaxDepth = 64;
+// Deeper nesting is refused before DCMTK's recursive parser could run out of stack on it.
+constexpr int kMaxDepth = 128;
 constexpr std::size_t kMaxOffsetTableEntries = 1 << 20;
 
 struct Encoding {
@@ -48,11 +52,38 @@ bool hasLongLength(const char* vr) {
                        [&](const char* v) { return std::strcmp(v, vr) == 0; });
 }
 
+bool isPixelData(const Header& h) {
+    return h.group == 0x7FE0 && h.element == 0x0010;
+}
+
+// For elements that have no node: what DCMTK would parse as a sequence.
+bool parsedAsSequence(const Header& h, Encoding encoding) {
+    const bool undefined = h.length == kUndefinedLength;
+    if (isPixelData(h)) {
+        return false;
+    }
+    if (encoding.explicitVR) {
+        return std::strcmp(h.vr, "SQ") == 0 || (undefined && std::strcmp(h.vr, "UN") == 0);
+    }
+    return undefined || DcmTag(h.group, h.element).getEVR() == EVR_SQ;
+}
+
+// DCMTK reads an unknown-VR sequence of undefined length as implicit little endian.
+Encoding contentEncoding(const Header& h, Encoding encoding) {
+    if (encoding.explicitVR && std::strcmp(h.vr, "UN") == 0) {
+        return Encoding{false, false};
+    }
+    return encoding;
+}
+
 class LayoutWalker {
 public:
     explicit LayoutWalker(BoundedFile& file) : file_(file) {}
 
     bool failed() const { return failed_; }
+    bool tooDeep() const { return tooDeep_; }
+    // (0002,0010) as met in the meta group, without padding.
+    const std::string& transferSyntax() const { return transferSyntax_; }
 
     // Elements of a data set or item from `pos` up to `end` (or its item delimiter); the
     // meta group stops at the first element of another group. Returns the position after.
@@ -77,18 +108,20 @@ public:
             }
             const std::uint64_t valueStart = pos + h.headerLength;
             const bool undefined = h.length == kUndefinedLength;
+            if (metaOnly && h.element == 0x0010) {
+                readTransferSyntax(valueStart, h.length);
+            }
             const bool sequence =
-                node ? node->GetNodeType() == dcSequenceNode
-                     : (encoding.explicitVR ? std::strcmp(h.vr, "SQ") == 0 : undefined);
+                node ? node->GetNodeType() == dcSequenceNode : parsedAsSequence(h, encoding);
             if (sequence) {
                 const std::uint64_t limit = undefined ? end : valueStart + h.length;
                 if (limit > end) {
                     return fail(end);
                 }
                 const std::uint64_t after =
-                    walkSequence(node, valueStart, limit, encoding, depth + 1);
+                    walkSequence(node, valueStart, limit, contentEncoding(h, encoding), depth + 1);
                 pos = undefined ? after : limit;
-            } else if (undefined && h.group == 0x7FE0 && h.element == 0x0010) {
+            } else if (undefined && isPixelData(h)) {
                 pos = walkFragments(node, container, valueStart, end, encoding);
             } else if (undefined || valueStart + h.length > end) {
                 return fail(end);
@@ -145,6 +178,7 @@ private:
     std::uint64_t walkSequence(DCT_Node* sequence, std::uint64_t pos, std::uint64_t end,
                                Encoding encoding, int depth) {
         if (depth > kMaxDepth) {
+            tooDeep_ = true;
             return fail(end);
         }
         DCT_Node* item = sequence ? sequence->SeqGetHead() : nullptr;
@@ -228,6 +262,16 @@ private:
         }
     }
 
+    void readTransferSyntax(std::uint64_t pos, std::uint32_t length) {
+        char uid[65] = {};
+        if (length < sizeof uid && file_.read(pos, uid, length)) {
+            transferSyntax_ = uid;
+            while (!transferSyntax_.empty() && transferSyntax_.back() == ' ') {
+                transferSyntax_.pop_back();
+            }
+        }
+    }
+
     bool startsImage(const DCT_Fragment& fragment) {
         unsigned char marker[2];
         return fragment.length >= 2 && file_.read(fragment.offset, marker, 2) &&
@@ -236,6 +280,8 @@ private:
 
     BoundedFile& file_;
     bool failed_ = false;
+    bool tooDeep_ = false;
+    std::string transferSyntax_;
 };
 
 Encoding encodingOf(E_TransferSyntax xfer) {
@@ -243,7 +289,46 @@ Encoding encodingOf(E_TransferSyntax xfer) {
     return {info.isExplicitVR(), info.isBigEndian()};
 }
 
+bool hasPreamble(BoundedFile& file) {
+    char magic[4] = {0, 0, 0, 0};
+    return file.read(128, magic, 4) && std::memcmp(magic, "DICM", 4) == 0;
+}
+
+// A data set without meta group: explicit when a VR follows the first tag, big endian when
+// the first group number reads small only that way (as DCMTK guesses).
+Encoding guessBareEncoding(BoundedFile& file) {
+    unsigned char b[6] = {};
+    if (!file.read(0, b, sizeof b)) {
+        return Encoding{};
+    }
+    const bool explicitVR = std::isupper(b[4]) && std::isupper(b[5]);
+    const bool bigEndian = b[0] == 0 && b[1] != 0;
+    return Encoding{explicitVR, bigEndian};
+}
+
 } // namespace
+
+bool nestingIsSafe(const std::string& path) {
+    BoundedFile file(path);
+    if (!file.isOpen()) {
+        return true;
+    }
+    LayoutWalker walker(file);
+    std::uint64_t pos = 0;
+    Encoding encoding = guessBareEncoding(file);
+    if (hasPreamble(file)) {
+        pos = walker.walkItem(nullptr, 132, file.size(), Encoding{}, true, 0);
+        const DcmXfer xfer(walker.transferSyntax().c_str());
+        if (xfer.getStreamCompression() != ESC_none) {
+            return true; // deflated: not to be followed here
+        }
+        encoding = xfer.getXfer() == EXS_Unknown ? Encoding{} : encodingOf(xfer.getXfer());
+    }
+    if (!walker.failed()) {
+        walker.walkItem(nullptr, pos, file.size(), encoding, false, 0);
+    }
+    return !walker.tooDeep();
+}
 
 void locateInFile(DCT_Node& root, const std::string& path) {
     DCT_Node::Impl& impl = DCT_Node::Impl::of(root);
@@ -254,8 +339,7 @@ void locateInFile(DCT_Node& root, const std::string& path) {
     }
     LayoutWalker walker(file);
     std::uint64_t pos = 0;
-    char magic[4] = {0, 0, 0, 0};
-    if (file.read(128, magic, 4) && std::memcmp(magic, "DICM", 4) == 0) {
+    if (hasPreamble(file)) {
         pos = walker.walkItem(&root, 132, file.size(), Encoding{}, true, 0);
     }
     if (!walker.failed()) {

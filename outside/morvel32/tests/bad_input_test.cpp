@@ -193,6 +193,42 @@ TEST(BadInput, OpensAsNullOrAsATreeThatIsSafeToRead) {
     }
 }
 
+// Sequences of undefined length nested `depth` deep, each holding one item.
+Bytes nestedSequences(int depth) {
+    Bytes out = partTenHeader();
+    for (int i = 0; i < depth; ++i) {
+        element(out, 0x0008, 0x1140, "SQ", {}, 0xFFFFFFFF);
+        out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF});
+    }
+    for (int i = 0; i < depth; ++i) {
+        out.insert(out.end(),
+                   {0xFE, 0xFF, 0x0D, 0xE0, 0, 0, 0, 0, 0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0});
+    }
+    return out;
+}
+
+// DCMTK's parser recurses once per level: a small file nesting tens of thousands of sequences
+// would overflow the stack, so it is refused; ordinary depths open with their positions.
+TEST(BadInput, DeepNestingIsRefusedBeforeParsing) {
+    korva::test::TempDir dir("morvel-bad");
+    const auto path = dir / "nested.dcm";
+    writeBytes(path, nestedSequences(50000));
+    EXPECT_EQ(dcOpenDataSetFile(path.c_str(), dcOpenEverything), nullptr);
+
+    writeBytes(path, nestedSequences(20));
+    Tree root(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
+    ASSERT_TRUE(root);
+    const DCT_Node* item = root->FindNode(0x0008, 0x1140)->SeqGetHead();
+    // After the meta group come 12 bytes of sequence header and 8 of item header per level.
+    auto expectedPosition = static_cast<unsigned>(partTenHeader().size()) + 20;
+    for (int level = 1; level < 20; ++level) {
+        ASSERT_TRUE(item) << "level " << level;
+        EXPECT_EQ(item->filePosition, expectedPosition) << "level " << level;
+        item = item->FindNode(0x0008, 0x1140)->SeqGetHead();
+        expectedPosition += 20;
+    }
+}
+
 // Getters must also be safe on the node kinds they do not apply to.
 TEST(BadInput, GettersOnTheWrongKindOfNodeReturnZero) {
     DCT_Node root(dcDataSetNode, dcLittleEndian, 0, 0, 255, 0);
