@@ -89,6 +89,7 @@ public:
     // meta group stops at the first element of another group. Returns the position after.
     std::uint64_t walkItem(DCT_Node* container, std::uint64_t pos, std::uint64_t end,
                            Encoding encoding, bool metaOnly, int depth) {
+        std::size_t cursor = 0;
         while (!failed_ && pos + 8 <= end) {
             Header h;
             if (!readHeader(pos, encoding, h)) {
@@ -100,8 +101,7 @@ public:
             if (h.group == 0xFFFE || (metaOnly && h.group != 0x0002)) {
                 return metaOnly ? pos : fail(end);
             }
-            DCT_Node* node =
-                container ? DCT_Node::Impl::of(*container).childByTag(h.group, h.element) : nullptr;
+            DCT_Node* node = nextChild(container, cursor, h);
             if (node) {
                 node->filePosition =
                     static_cast<unsigned>(std::min<std::uint64_t>(pos, UINT32_MAX));
@@ -136,6 +136,24 @@ private:
     std::uint64_t fail(std::uint64_t end) {
         failed_ = true;
         return end;
+    }
+
+    // The child of `container` with the header's tag. Children come in file order, so the
+    // search starts after the one found last.
+    static DCT_Node* nextChild(const DCT_Node* container, std::size_t& cursor, const Header& h) {
+        if (!container) {
+            return nullptr;
+        }
+        const auto& children = DCT_Node::Impl::of(*container).children;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const std::size_t at = (cursor + i) % children.size();
+            DCT_Node* child = children[at].get();
+            if (child->GetGroup() == h.group && child->GetElement() == h.element) {
+                cursor = at + 1;
+                return child;
+            }
+        }
+        return nullptr;
     }
 
     bool readHeader(std::uint64_t pos, Encoding encoding, Header& h) {
