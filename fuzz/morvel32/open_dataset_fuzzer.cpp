@@ -1,5 +1,6 @@
-// Opens arbitrary bytes as a data set file with both open flags and calls every getter on
-// every node of the tree; AddressSanitizer reports any read or write outside a buffer.
+// Opens arbitrary bytes as a data set file with both open flags, calls every getter on every
+// node of the tree and saves it in both ways (as the anonymizer does with received files);
+// AddressSanitizer reports any read or write outside a buffer.
 #include "contracts/morvel32.h"
 #include "exercise_tree.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,6 +28,23 @@ int inputFile() {
         return created;
     }();
     return fd;
+}
+
+// Saved copies go to a directory of this process in shared memory, removed at exit.
+std::filesystem::path outputDir() {
+    return std::filesystem::path("/dev/shm") / ("morvel32-fuzz-" + std::to_string(::getpid()));
+}
+
+const std::string& outputPath() {
+    static const std::string path = [] {
+        std::filesystem::create_directories(outputDir());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(outputDir(), ignored);
+        });
+        return (outputDir() / "saved.dcm").string();
+    }();
+    return path;
 }
 
 bool writeInput(const std::uint8_t* data, std::size_t size) {
@@ -61,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const unsigned flags : {dcOpenAttributes, dcOpenEverything}) {
         if (DCT_Node* root = dcOpenDataSetFile(path.c_str(), flags)) {
             morvel::test::exerciseTree(*root, size, flags == dcOpenEverything ? "/dev/null" : "");
+            if (flags == dcOpenEverything) {
+                root->SaveDataSetAs(outputPath().c_str(), dcSaveModifiedCopy);
+                root->SaveDataSetAs(outputPath().c_str(), dcSaveExplicitLittle);
+            }
             dcCloseDataSet(root);
         }
     }
