@@ -1,0 +1,510 @@
+// Ostrel32 against real peers: DCMTK's storescp and Orthanc on loopback ports, peers that refuse,
+// abort or never answer, and files that cannot be sent.
+#include "contracts/ostrel32.h"
+#include "dicom_fixtures.h"
+#include "korva_test_support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using korva::ostrel::test::UncompressedSyntax;
+using korva::ostrel::test::writeCtImage;
+using korva::test::ChildProcess;
+using korva::test::freeLoopbackPort;
+using korva::test::runCommand;
+using korva::test::TempDir;
+using korva::test::waitForPort;
+
+namespace {
+
+constexpr const char* ownTitle = "TAVION";
+constexpr const char* scpTitle = "STORESCP";
+constexpr const char* implementationClassUID = "1.2.999.5.71.3.0.3.3.1";
+constexpr const char* implementationVersionName = "KORVA_DCMTK_331";
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string dcmdump(const fs::path& file) {
+    const auto result = runCommand({"dcmdump", "+L", "-Un", file.string()}, 60s);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return result.output;
+}
+
+// The data set as dcmdump prints it, without the meta header and the comment lines, which
+// name the transfer syntax the file happens to be written in.
+std::string dataSetDump(const fs::path& file) {
+    std::istringstream lines(dcmdump(file));
+    std::string line, kept;
+    while (std::getline(lines, line))
+        if (!line.empty() && line[0] != '#' && line.rfind("(0002,", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
+// Compares line by line so that a failure names the first differing element, not 40 KB of text.
+void expectSameDataSet(const fs::path& received, const fs::path& expected) {
+    std::istringstream got(dataSetDump(received)), want(dataSetDump(expected));
+    std::string gotLine, wantLine;
+    for (int line = 1;; ++line) {
+        const bool moreGot = static_cast<bool>(std::getline(got, gotLine));
+        const bool moreWanted = static_cast<bool>(std::getline(want, wantLine));
+        if (!moreGot && !moreWanted)
+            return;
+        if (gotLine != wantLine || moreGot != moreWanted) {
+            ADD_FAILURE() << "data sets differ at line " << line
+                          << "\n received: " << (moreGot ? gotLine.substr(0, 160) : "(end)")
+                          << "\n expected: " << (moreWanted ? wantLine.substr(0, 160) : "(end)");
+            return;
+        }
+    }
+}
+
+std::string transferSyntaxOf(const fs::path& file) {
+    const std::string dump = dcmdump(file);
+    const auto tag = dump.find("(0002,0010) UI [");
+    if (tag == std::string::npos)
+        return {};
+    const auto begin = tag + 16;
+    return dump.substr(begin, dump.find(']', begin) - begin);
+}
+
+// One fixture kind: an uncompressed image, possibly re-encoded by a DCMTK tool.
+struct FixtureKind {
+    const char* name;
+    UncompressedSyntax syntax;
+    std::vector<std::string> encoder; // empty: sent as written
+    const char* decoder;              // the DCMTK tool that decodes it again
+};
+
+void PrintTo(const FixtureKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+const FixtureKind fixtureKinds[] = {
+    {"ExplicitLittleEndian", UncompressedSyntax::ExplicitLittle, {}, nullptr},
+    {"ImplicitLittleEndian", UncompressedSyntax::ImplicitLittle, {}, nullptr},
+    {"ExplicitBigEndian", UncompressedSyntax::ExplicitBig, {}, nullptr},
+    {"RLE", UncompressedSyntax::ExplicitLittle, {"dcmcrle"}, "dcmdrle"},
+    {"JPEGLossless", UncompressedSyntax::ExplicitLittle, {"dcmcjpeg"}, "dcmdjpeg"},
+    {"JPEGExtended12Bit", UncompressedSyntax::ExplicitLittle, {"dcmcjpeg", "+ee"}, "dcmdjpeg"},
+    {"JPEGLS", UncompressedSyntax::ExplicitLittle, {"dcmcjpls"}, "dcmdjpls"},
+};
+
+struct Fixture {
+    fs::path original; // uncompressed
+    fs::path file;     // what is sent
+    std::string sopInstanceUID; // of the file sent: a lossy encoder gives it a new one
+};
+
+Fixture makeFixture(const TempDir& dir, const FixtureKind& kind) {
+    Fixture fixture;
+    fixture.original = dir / (std::string(kind.name) + "-original.dcm");
+    fixture.sopInstanceUID = writeCtImage(fixture.original, kind.syntax);
+    EXPECT_FALSE(fixture.sopInstanceUID.empty());
+    fixture.file = fixture.original;
+    if (!kind.encoder.empty()) {
+        fixture.file = dir / (std::string(kind.name) + ".dcm");
+        auto argv = kind.encoder;
+        argv.push_back(fixture.original.string());
+        argv.push_back(fixture.file.string());
+        const auto result = runCommand(argv, 60s);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        fixture.sopInstanceUID = korva::ostrel::test::sopInstanceUIDOf(fixture.file);
+    }
+    return fixture;
+}
+
+// storescp on a free loopback port, with its debug log and its own output directory.
+class StoreScp {
+public:
+    explicit StoreScp(const std::vector<std::string>& options = {}) : port_(freeLoopbackPort()) {
+        fs::create_directories(output());
+        std::vector<std::string> argv = {"storescp", "-d",  "-aet",
+                                         scpTitle,   "-od", output().string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(std::to_string(port_));
+        process_ = ChildProcess(argv, log().string(), {{"TCP_NODELAY", "1"}});
+        ready_ = waitForPort(port_);
+    }
+    bool ready() const { return ready_; }
+    int port() const { return port_; }
+    fs::path output() const { return dir_ / "received"; }
+    const TempDir& dir() const { return dir_; }
+    // Stops the peer so that its whole log is on disk.
+    std::string stopAndReadLog() {
+        process_.stop();
+        return readText(log());
+    }
+    std::vector<fs::path> receivedFiles() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(output()))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        return files;
+    }
+
+private:
+    fs::path log() const { return dir_ / "storescp.log"; }
+
+    TempDir dir_{"korva-ostrel-scp"};
+    int port_;
+    ChildProcess process_;
+    bool ready_ = false;
+};
+
+int storeTo(const StoreScp& scp, const fs::path& file) {
+    return kvDcmStore(ownTitle, scpTitle, "127.0.0.1", scp.port(), file.c_str());
+}
+
+// Every test starts from the library's defaults.
+class Ostrel32Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kvDcmSetDebug(0);
+        kvDcmSetVerbose(0);
+        kvDcmSetTimeout(0);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+// ---------------------------------------------------------------- verification and identity
+
+TEST_F(Ostrel32Test, EchoSucceedsWithStorescpAndCarriesOurImplementationIdentity) {
+    StoreScp scp({"--reject"}); // refuses requestors that send no implementation class UID
+    ASSERT_TRUE(scp.ready());
+    EXPECT_NE(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", scp.port()), 0);
+    const std::string log = scp.stopAndReadLog();
+    EXPECT_NE(log.find(std::string("Their Implementation Class UID:    ") + implementationClassUID),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find(std::string("Their Implementation Version Name: ") + implementationVersionName),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find(std::string("Calling Application Name:    ") + ownTitle), std::string::npos);
+}
+
+TEST_F(Ostrel32Test, EchoSucceedsWithOrthanc) {
+    korva::test::OrthancServer orthanc;
+    ASSERT_TRUE(orthanc.running());
+    EXPECT_NE(kvDcmEcho(ownTitle, orthanc.aeTitle().c_str(), "127.0.0.1", orthanc.dicomPort()), 0);
+}
+
+TEST_F(Ostrel32Test, DiagnosticsGoToStandardOutputOnlyWhenSwitchedOn) {
+    StoreScp scp;
+    ASSERT_TRUE(scp.ready());
+
+    testing::internal::CaptureStdout();
+    EXPECT_NE(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", scp.port()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    kvDcmSetVerbose(1);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", scp.port()), 0);
+    const std::string verbose = testing::internal::GetCapturedStdout();
+    EXPECT_NE(verbose.find("Ostrel32: requesting association TAVION -> STORESCP"),
+              std::string::npos)
+        << verbose;
+    EXPECT_EQ(verbose.find(implementationClassUID), std::string::npos) << verbose;
+
+    kvDcmSetVerbose(0);
+    kvDcmSetDebug(1); // debug adds the association dumps
+    testing::internal::CaptureStdout();
+    EXPECT_NE(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", scp.port()), 0);
+    const std::string debug = testing::internal::GetCapturedStdout();
+    EXPECT_NE(debug.find(implementationClassUID), std::string::npos) << debug;
+    EXPECT_NE(debug.find("association released"), std::string::npos) << debug;
+}
+
+// ---------------------------------------------------------------- what arrives is what was sent
+
+class ArrivesUnchanged : public Ostrel32Test, public ::testing::WithParamInterface<FixtureKind> {
+protected:
+    TempDir dir_{"korva-ostrel-fixture"};
+};
+
+TEST_P(ArrivesUnchanged, AtStorescp) {
+    const Fixture fixture = makeFixture(dir_, GetParam());
+    StoreScp scp({"+xa"});
+    ASSERT_TRUE(scp.ready());
+    ASSERT_NE(storeTo(scp, fixture.file), 0);
+    const auto received = scp.receivedFiles();
+    ASSERT_EQ(received.size(), 1u);
+    expectSameDataSet(received[0], fixture.file);
+    if (!GetParam().encoder.empty()) // a peer that takes the compressed form gets it as it is
+        EXPECT_EQ(transferSyntaxOf(received[0]), transferSyntaxOf(fixture.file));
+}
+
+// One archive for the whole table: Orthanc takes a few seconds to start.
+class ArrivesUnchangedAtOrthanc : public ArrivesUnchanged {
+protected:
+    static void SetUpTestSuite() { orthanc_ = new korva::test::OrthancServer("ORTHANC"); }
+    static void TearDownTestSuite() {
+        delete orthanc_;
+        orthanc_ = nullptr;
+    }
+    static korva::test::OrthancServer* orthanc_;
+};
+korva::test::OrthancServer* ArrivesUnchangedAtOrthanc::orthanc_ = nullptr;
+
+TEST_P(ArrivesUnchangedAtOrthanc, AsStoredByTheArchive) {
+    ASSERT_TRUE(orthanc_->running());
+    const Fixture fixture = makeFixture(dir_, GetParam());
+    ASSERT_NE(
+        kvDcmStore(ownTitle, "ORTHANC", "127.0.0.1", orthanc_->dicomPort(), fixture.file.c_str()),
+        0);
+    const auto lookup = orthanc_->post("/tools/lookup", fixture.sopInstanceUID);
+    const auto pathAt = lookup.body.find("/instances/");
+    ASSERT_NE(pathAt, std::string::npos) << lookup.body;
+    const std::string instance = lookup.body.substr(pathAt, lookup.body.find('"', pathAt) - pathAt);
+    const auto download = orthanc_->get(instance + "/file");
+    ASSERT_EQ(download.status, 200);
+    const fs::path received = dir_ / "from-orthanc.dcm";
+    std::ofstream(received, std::ios::binary) << download.body;
+    expectSameDataSet(received, fixture.file);
+}
+
+std::string kindName(const ::testing::TestParamInfo<FixtureKind>& info) {
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(EachSyntax, ArrivesUnchanged, ::testing::ValuesIn(fixtureKinds), kindName);
+INSTANTIATE_TEST_SUITE_P(EachSyntax, ArrivesUnchangedAtOrthanc, ::testing::ValuesIn(fixtureKinds),
+                         kindName);
+
+// A compressed file still reaches a peer that accepts only uncompressed syntaxes (storescp's
+// default): it travels decompressed, and arrives as DCMTK's own decoder tool decodes it.
+class ArrivesDecompressed : public ArrivesUnchanged {};
+
+TEST_P(ArrivesDecompressed, AtAPeerTakingOnlyUncompressed) {
+    const Fixture fixture = makeFixture(dir_, GetParam());
+    StoreScp scp;
+    ASSERT_TRUE(scp.ready());
+    ASSERT_NE(storeTo(scp, fixture.file), 0);
+    const auto received = scp.receivedFiles();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(transferSyntaxOf(received[0]), "1.2.840.10008.1.2.1");
+    const fs::path decoded = dir_ / "decoded.dcm";
+    const auto result =
+        runCommand({GetParam().decoder, fixture.file.string(), decoded.string()}, 60s);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    expectSameDataSet(received[0], decoded);
+}
+
+const FixtureKind compressedKinds[] = {fixtureKinds[3], fixtureKinds[4], fixtureKinds[5],
+                                       fixtureKinds[6]};
+INSTANTIATE_TEST_SUITE_P(Compressed, ArrivesDecompressed, ::testing::ValuesIn(compressedKinds),
+                         kindName);
+
+// ---------------------------------------------------------------- peers that say no
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> options;
+    bool echoSucceeds;
+    bool blockOutputFile; // a directory where storescp wants to write: it answers with a failure
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) {
+    *out << refusal.name;
+}
+
+const char* onlyMRConfig = "[[TransferSyntaxes]]\n"
+                           "[Uncompressed]\n"
+                           "TransferSyntax1 = LocalEndianExplicit\n"
+                           "TransferSyntax2 = LittleEndianImplicit\n"
+                           "[[PresentationContexts]]\n"
+                           "[OnlyMR]\n"
+                           "PresentationContext1 = VerificationSOPClass\\Uncompressed\n"
+                           "PresentationContext2 = MRImageStorage\\Uncompressed\n"
+                           "[[Profiles]]\n"
+                           "[OnlyMR]\n"
+                           "PresentationContexts = OnlyMR\n";
+
+const Refusal refusals[] = {
+    {"RefusesTheAssociation", {"--refuse"}, false, false},
+    {"AbortsAfterTheStoreRequest", {"--abort-after"}, true, false},
+    {"AbortsDuringTheStoreRequest", {"--abort-during"}, true, false},
+    {"AcceptsNoCTImages", {"-xf", "@config", "OnlyMR"}, true, false},
+    {"AnswersWithAFailureStatus", {}, true, true},
+    {"NeverAnswersTheStore", {"--sleep-during", "60"}, true, false},
+};
+
+class PeerRefuses : public Ostrel32Test, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(PeerRefuses, StoreReturnsZero) {
+    const Refusal& refusal = GetParam();
+    TempDir dir("korva-ostrel-refusal");
+    const fs::path config = dir / "onlymr.cfg";
+    std::ofstream(config) << onlyMRConfig;
+    std::vector<std::string> options = refusal.options;
+    for (std::string& option : options)
+        if (option == "@config")
+            option = config.string();
+    const fs::path file = dir / "ct.dcm";
+    const std::string uid = writeCtImage(file, UncompressedSyntax::ExplicitLittle);
+    ASSERT_FALSE(uid.empty());
+
+    kvDcmSetTimeout(2);
+    StoreScp scp(options);
+    ASSERT_TRUE(scp.ready());
+    if (refusal.blockOutputFile)
+        fs::create_directories(scp.output() / ("CT." + uid));
+    EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", scp.port()) != 0, refusal.echoSucceeds);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(storeTo(scp, file), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    if (refusal.blockOutputFile) // refused by status, not by a broken exchange
+        EXPECT_NE(errors.find("refused, status 0xa700"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Storescp, PeerRefuses, ::testing::ValuesIn(refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------- peers that cannot be reached
+
+// A loopback listener that never accepts: the kernel completes connections into its queue, so
+// a requestor is connected but hears nothing. When `fillQueue` is set its queue is filled
+// first, so that further connection attempts get no answer at all.
+class MutePeer {
+public:
+    explicit MutePeer(bool fillQueue) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listener_, fillQueue ? 0 : 8) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; fillQueue && i < 3; ++i) {
+            const int client = socket(AF_INET, SOCK_STREAM, 0);
+            fcntl(client, F_SETFL, O_NONBLOCK);
+            connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers_.push_back(client);
+        }
+        if (fillQueue)
+            usleep(200 * 1000); // let the handshakes settle
+    }
+    ~MutePeer() {
+        for (int fd : fillers_)
+            close(fd);
+        if (listener_ >= 0)
+            close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+TEST_F(Ostrel32Test, UnreachablePeersReturnZeroWithinTheTimeout) {
+    TempDir dir("korva-ostrel-unreachable");
+    const fs::path file = dir / "ct.dcm";
+    ASSERT_FALSE(writeCtImage(file, UncompressedSyntax::ExplicitLittle).empty());
+    kvDcmSetTimeout(2);
+
+    const int closedPort = freeLoopbackPort(); // connection refused at once
+    EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", closedPort), 0);
+    EXPECT_EQ(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", closedPort, file.c_str()), 0);
+
+    for (const bool fillQueue : {false, true}) {
+        SCOPED_TRACE(fillQueue ? "connection never completes" : "connected, never answered");
+        MutePeer peer(fillQueue);
+        ASSERT_NE(peer.port(), 0);
+        EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", peer.port()), 0);
+        EXPECT_EQ(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", peer.port(), file.c_str()), 0);
+    }
+}
+
+// ---------------------------------------------------------------- bad input
+
+TEST_F(Ostrel32Test, FilesThatCannotBeSentReturnZero) {
+    TempDir dir("korva-ostrel-badfiles");
+    const fs::path valid = dir / "valid.dcm";
+    ASSERT_FALSE(writeCtImage(valid, UncompressedSyntax::ExplicitLittle).empty());
+    const std::string content = readText(valid);
+
+    std::ofstream(dir / "empty.dcm");
+    std::ofstream(dir / "text.dcm") << "This is a plain text file, not a DICOM object.\n";
+    std::ofstream(dir / "truncated.dcm", std::ios::binary) << content.substr(0, content.size() / 2);
+    fs::copy_file(valid, dir / "no-instance-uid.dcm");
+    ASSERT_EQ(runCommand(
+                  {"dcmodify", "-nb", "-ea", "(0008,0018)", (dir / "no-instance-uid.dcm").string()})
+                  .exitCode,
+              0);
+    fs::create_directory(dir / "a-directory.dcm");
+
+    StoreScp scp;
+    ASSERT_TRUE(scp.ready());
+    for (const char* name : {"missing.dcm", "empty.dcm", "text.dcm", "truncated.dcm",
+                             "no-instance-uid.dcm", "a-directory.dcm"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(storeTo(scp, dir / name), 0);
+    }
+    EXPECT_NE(storeTo(scp, valid), 0); // the peer was fine all along
+    EXPECT_EQ(scp.receivedFiles().size(), 1u);
+}
+
+TEST_F(Ostrel32Test, InvalidArgumentsReturnZero) {
+    TempDir dir("korva-ostrel-args");
+    const fs::path file = dir / "ct.dcm";
+    ASSERT_FALSE(writeCtImage(file, UncompressedSyntax::ExplicitLittle).empty());
+    StoreScp scp;
+    ASSERT_TRUE(scp.ready());
+
+    struct Arguments {
+        const char* calling;
+        const char* called;
+        const char* host;
+        int port;
+        const char* file;
+    };
+    const char* path = file.c_str();
+    const int p = scp.port();
+    const Arguments cases[] = {
+        {nullptr, scpTitle, "127.0.0.1", p, path},
+        {ownTitle, nullptr, "127.0.0.1", p, path},
+        {ownTitle, scpTitle, nullptr, p, path},
+        {ownTitle, scpTitle, "127.0.0.1", p, nullptr},
+        {"", scpTitle, "127.0.0.1", p, path},
+        {ownTitle, "", "127.0.0.1", p, path},
+        {ownTitle, scpTitle, "", p, path},
+        {ownTitle, scpTitle, "127.0.0.1", p, ""},
+        {"SEVENTEEN_CHARS_X", scpTitle, "127.0.0.1", p, path},
+        {ownTitle, "SEVENTEEN_CHARS_X", "127.0.0.1", p, path},
+        {ownTitle, scpTitle, "127.0.0.1", 0, path},
+        {ownTitle, scpTitle, "127.0.0.1", -1, path},
+        {ownTitle, scpTitle, "127.0.0.1", 65536 + p, path}, // would wrap to the live port
+    };
+    for (const Arguments& a : cases) {
+        SCOPED_TRACE(testing::Message() << (a.calling ? a.calling : "(null)") << " "
+                                        << (a.called ? a.called : "(null)") << " "
+                                        << (a.host ? a.host : "(null)") << " " << a.port);
+        EXPECT_EQ(kvDcmStore(a.calling, a.called, a.host, a.port, a.file), 0);
+        if (a.file && *a.file)
+            EXPECT_EQ(kvDcmEcho(a.calling, a.called, a.host, a.port), 0);
+    }
+    EXPECT_TRUE(scp.receivedFiles().empty());
+    EXPECT_NE(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", p, path), 0);
+}
+
+} // namespace
