@@ -18,7 +18,9 @@ bool echoPeer(const Peer& peer) {
         network, peer,
         {{UID_VerificationSOPClass,
           {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}}});
-    if (!association.acceptedContext(UID_VerificationSOPClass, "").id) {
+    if (!association
+             .acceptedContext(UID_VerificationSOPClass, UID_LittleEndianExplicitTransferSyntax)
+             .id) {
         if (association.established())
             logError("the peer does not accept verification");
         return false;

@@ -14,6 +14,7 @@
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/ofstd/ofstd.h>
+#include <filesystem>
 #include <memory>
 
 namespace korva::ostrel {
@@ -56,6 +57,12 @@ struct LoadedFile {
 };
 
 bool loadFile(const std::string& path, LoadedFile& loaded) {
+    // A device or a pipe could feed the parser without end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        logError(path + " is not a regular file");
+        return false;
+    }
     const OFCondition condition = loaded.file.loadFile(path.c_str());
     if (condition.bad()) {
         logError("cannot read " + path + ": " + condition.text());

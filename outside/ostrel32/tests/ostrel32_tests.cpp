@@ -104,8 +104,8 @@ const FixtureKind fixtureKinds[] = {
 };
 
 struct Fixture {
-    fs::path original; // uncompressed
-    fs::path file;     // what is sent
+    fs::path original;          // uncompressed
+    fs::path file;              // what is sent
     std::string sopInstanceUID; // of the file sent: a lossy encoder gives it a new one
 };
 
@@ -231,12 +231,13 @@ TEST_F(Ostrel32Test, DiagnosticsGoToStandardOutputOnlyWhenSwitchedOn) {
 
 // ---------------------------------------------------------------- what arrives is what was sent
 
-class ArrivesUnchanged : public Ostrel32Test, public ::testing::WithParamInterface<FixtureKind> {
+class Ostrel32ArrivesUnchanged : public Ostrel32Test,
+                                 public ::testing::WithParamInterface<FixtureKind> {
 protected:
     TempDir dir_{"korva-ostrel-fixture"};
 };
 
-TEST_P(ArrivesUnchanged, AtStorescp) {
+TEST_P(Ostrel32ArrivesUnchanged, AtStorescp) {
     const Fixture fixture = makeFixture(dir_, GetParam());
     StoreScp scp({"+xa"});
     ASSERT_TRUE(scp.ready());
@@ -249,7 +250,7 @@ TEST_P(ArrivesUnchanged, AtStorescp) {
 }
 
 // One archive for the whole table: Orthanc takes a few seconds to start.
-class ArrivesUnchangedAtOrthanc : public ArrivesUnchanged {
+class Ostrel32ArrivesAtOrthanc : public Ostrel32ArrivesUnchanged {
 protected:
     static void SetUpTestSuite() { orthanc_ = new korva::test::OrthancServer("ORTHANC"); }
     static void TearDownTestSuite() {
@@ -258,9 +259,9 @@ protected:
     }
     static korva::test::OrthancServer* orthanc_;
 };
-korva::test::OrthancServer* ArrivesUnchangedAtOrthanc::orthanc_ = nullptr;
+korva::test::OrthancServer* Ostrel32ArrivesAtOrthanc::orthanc_ = nullptr;
 
-TEST_P(ArrivesUnchangedAtOrthanc, AsStoredByTheArchive) {
+TEST_P(Ostrel32ArrivesAtOrthanc, AsStoredByTheArchive) {
     ASSERT_TRUE(orthanc_->running());
     const Fixture fixture = makeFixture(dir_, GetParam());
     ASSERT_NE(
@@ -280,15 +281,16 @@ TEST_P(ArrivesUnchangedAtOrthanc, AsStoredByTheArchive) {
 std::string kindName(const ::testing::TestParamInfo<FixtureKind>& info) {
     return info.param.name;
 }
-INSTANTIATE_TEST_SUITE_P(EachSyntax, ArrivesUnchanged, ::testing::ValuesIn(fixtureKinds), kindName);
-INSTANTIATE_TEST_SUITE_P(EachSyntax, ArrivesUnchangedAtOrthanc, ::testing::ValuesIn(fixtureKinds),
+INSTANTIATE_TEST_SUITE_P(EachSyntax, Ostrel32ArrivesUnchanged, ::testing::ValuesIn(fixtureKinds),
+                         kindName);
+INSTANTIATE_TEST_SUITE_P(EachSyntax, Ostrel32ArrivesAtOrthanc, ::testing::ValuesIn(fixtureKinds),
                          kindName);
 
 // A compressed file still reaches a peer that accepts only uncompressed syntaxes (storescp's
 // default): it travels decompressed, and arrives as DCMTK's own decoder tool decodes it.
-class ArrivesDecompressed : public ArrivesUnchanged {};
+class Ostrel32ArrivesDecompressed : public Ostrel32ArrivesUnchanged {};
 
-TEST_P(ArrivesDecompressed, AtAPeerTakingOnlyUncompressed) {
+TEST_P(Ostrel32ArrivesDecompressed, AtAPeerTakingOnlyUncompressed) {
     const Fixture fixture = makeFixture(dir_, GetParam());
     StoreScp scp;
     ASSERT_TRUE(scp.ready());
@@ -305,8 +307,8 @@ TEST_P(ArrivesDecompressed, AtAPeerTakingOnlyUncompressed) {
 
 const FixtureKind compressedKinds[] = {fixtureKinds[3], fixtureKinds[4], fixtureKinds[5],
                                        fixtureKinds[6]};
-INSTANTIATE_TEST_SUITE_P(Compressed, ArrivesDecompressed, ::testing::ValuesIn(compressedKinds),
-                         kindName);
+INSTANTIATE_TEST_SUITE_P(Compressed, Ostrel32ArrivesDecompressed,
+                         ::testing::ValuesIn(compressedKinds), kindName);
 
 // ---------------------------------------------------------------- peers that say no
 
@@ -342,9 +344,9 @@ const Refusal refusals[] = {
     {"NeverAnswersTheStore", {"--sleep-during", "60"}, true, false},
 };
 
-class PeerRefuses : public Ostrel32Test, public ::testing::WithParamInterface<Refusal> {};
+class Ostrel32PeerRefuses : public Ostrel32Test, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(PeerRefuses, StoreReturnsZero) {
+TEST_P(Ostrel32PeerRefuses, StoreReturnsZero) {
     const Refusal& refusal = GetParam();
     TempDir dir("korva-ostrel-refusal");
     const fs::path config = dir / "onlymr.cfg";
@@ -370,7 +372,7 @@ TEST_P(PeerRefuses, StoreReturnsZero) {
         EXPECT_NE(errors.find("refused, status 0xa700"), std::string::npos) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(Storescp, PeerRefuses, ::testing::ValuesIn(refusals),
+INSTANTIATE_TEST_SUITE_P(Storescp, Ostrel32PeerRefuses, ::testing::ValuesIn(refusals),
                          [](const ::testing::TestParamInfo<Refusal>& info) {
                              return std::string(info.param.name);
                          });
@@ -456,7 +458,7 @@ TEST_F(Ostrel32Test, FilesThatCannotBeSentReturnZero) {
     StoreScp scp;
     ASSERT_TRUE(scp.ready());
     for (const char* name : {"missing.dcm", "empty.dcm", "text.dcm", "truncated.dcm",
-                             "no-instance-uid.dcm", "a-directory.dcm"}) {
+                             "no-instance-uid.dcm", "a-directory.dcm", "/dev/zero"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(storeTo(scp, dir / name), 0);
     }
