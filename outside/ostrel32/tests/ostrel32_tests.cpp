@@ -104,21 +104,20 @@ const FixtureKind fixtureKinds[] = {
 };
 
 struct Fixture {
-    fs::path original;          // uncompressed
     fs::path file;              // what is sent
     std::string sopInstanceUID; // of the file sent: a lossy encoder gives it a new one
 };
 
 Fixture makeFixture(const TempDir& dir, const FixtureKind& kind) {
     Fixture fixture;
-    fixture.original = dir / (std::string(kind.name) + "-original.dcm");
-    fixture.sopInstanceUID = writeCtImage(fixture.original, kind.syntax);
+    const fs::path uncompressed = dir / (std::string(kind.name) + "-uncompressed.dcm");
+    fixture.sopInstanceUID = writeCtImage(uncompressed, kind.syntax);
     EXPECT_FALSE(fixture.sopInstanceUID.empty());
-    fixture.file = fixture.original;
+    fixture.file = uncompressed;
     if (!kind.encoder.empty()) {
         fixture.file = dir / (std::string(kind.name) + ".dcm");
         auto argv = kind.encoder;
-        argv.push_back(fixture.original.string());
+        argv.push_back(uncompressed.string());
         argv.push_back(fixture.file.string());
         const auto result = runCommand(argv, 60s);
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -435,6 +434,33 @@ TEST_F(Ostrel32Test, UnreachablePeersReturnZeroWithinTheTimeout) {
         EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", peer.port()), 0);
         EXPECT_EQ(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", peer.port(), file.c_str()), 0);
     }
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// Every exchange, whichever way it ends, closes its connection and frees its association.
+TEST_F(Ostrel32Test, ExchangesLeaveNoDescriptorOpen) {
+    TempDir dir("korva-ostrel-descriptors");
+    const fs::path file = dir / "ct.dcm";
+    ASSERT_FALSE(writeCtImage(file, UncompressedSyntax::ExplicitLittle).empty());
+    StoreScp accepting({"--ignore"});
+    StoreScp refusing({"--refuse"});
+    StoreScp aborting({"--abort-after"});
+    ASSERT_TRUE(accepting.ready() && refusing.ready() && aborting.ready());
+    const int closedPort = freeLoopbackPort();
+
+    const std::size_t before = openDescriptors();
+    for (int round = 0; round < 10; ++round) {
+        EXPECT_NE(storeTo(accepting, file), 0);
+        EXPECT_NE(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", accepting.port()), 0);
+        EXPECT_EQ(storeTo(refusing, file), 0);
+        EXPECT_EQ(storeTo(aborting, file), 0);
+        EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", closedPort), 0);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 // ---------------------------------------------------------------- bad input
