@@ -5,12 +5,17 @@
 #include "korva_test_support.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -81,12 +86,12 @@ std::string transferSyntaxOf(const fs::path& file) {
     return dump.substr(begin, dump.find(']', begin) - begin);
 }
 
-// One fixture kind: an uncompressed image, possibly re-encoded by a DCMTK tool.
+// One fixture kind: an uncompressed image, possibly rewritten by a DCMTK tool.
 struct FixtureKind {
     const char* name;
     UncompressedSyntax syntax;
     std::vector<std::string> encoder; // empty: sent as written
-    const char* decoder;              // the DCMTK tool that decodes it again
+    const char* decoder;              // for compressed kinds: the DCMTK tool that decodes them
 };
 
 void PrintTo(const FixtureKind& kind, std::ostream* out) {
@@ -101,6 +106,7 @@ const FixtureKind fixtureKinds[] = {
     {"JPEGLossless", UncompressedSyntax::ExplicitLittle, {"dcmcjpeg"}, "dcmdjpeg"},
     {"JPEGExtended12Bit", UncompressedSyntax::ExplicitLittle, {"dcmcjpeg", "+ee"}, "dcmdjpeg"},
     {"JPEGLS", UncompressedSyntax::ExplicitLittle, {"dcmcjpls"}, "dcmdjpls"},
+    {"WithoutMetaHeader", UncompressedSyntax::ImplicitLittle, {"dcmconv", "-F"}, nullptr},
 };
 
 struct Fixture {
@@ -147,6 +153,8 @@ public:
         process_.stop();
         return readText(log());
     }
+    // Gone without a word, as when its machine fails.
+    void kill() { process_.stop(SIGKILL); }
     std::vector<fs::path> receivedFiles() const {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(output()))
@@ -244,7 +252,7 @@ TEST_P(Ostrel32ArrivesUnchanged, AtStorescp) {
     const auto received = scp.receivedFiles();
     ASSERT_EQ(received.size(), 1u);
     expectSameDataSet(received[0], fixture.file);
-    if (!GetParam().encoder.empty()) // a peer that takes the compressed form gets it as it is
+    if (GetParam().decoder) // a peer that takes the compressed form gets it as it is
         EXPECT_EQ(transferSyntaxOf(received[0]), transferSyntaxOf(fixture.file));
 }
 
@@ -378,33 +386,44 @@ INSTANTIATE_TEST_SUITE_P(Storescp, Ostrel32PeerRefuses, ::testing::ValuesIn(refu
 
 // ---------------------------------------------------------------- peers that cannot be reached
 
-// A loopback listener that never accepts: the kernel completes connections into its queue, so
-// a requestor is connected but hears nothing. When `fillQueue` is set its queue is filled
-// first, so that further connection attempts get no answer at all.
-class MutePeer {
+// A loopback listener that is no DICOM peer. `NeverAccepts`: the kernel completes connections
+// into its queue, so a requestor is connected but hears nothing. `QueueFull`: its queue is
+// filled first, so that a connection attempt gets no answer at all. `HangsUp`: accepts and
+// closes at once. `SendsGarbage`, `ClaimsAHugePDU`: accepts, answers with bytes that are no
+// valid association answer, then waits silently.
+enum class RawBehaviour { NeverAccepts, QueueFull, HangsUp, SendsGarbage, ClaimsAHugePDU };
+
+class RawPeer {
 public:
-    explicit MutePeer(bool fillQueue) {
+    explicit RawPeer(RawBehaviour behaviour) : behaviour_(behaviour) {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
+        const bool queueFull = behaviour == RawBehaviour::QueueFull;
         if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(listener_, fillQueue ? 0 : 8) != 0 ||
+            listen(listener_, queueFull ? 0 : 8) != 0 ||
             getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         port_ = ntohs(address.sin_port);
-        for (int i = 0; fillQueue && i < 3; ++i) {
-            const int client = socket(AF_INET, SOCK_STREAM, 0);
-            fcntl(client, F_SETFL, O_NONBLOCK);
-            connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            fillers_.push_back(client);
-        }
-        if (fillQueue)
+        if (queueFull) {
+            for (int i = 0; i < 3; ++i) {
+                const int client = socket(AF_INET, SOCK_STREAM, 0);
+                fcntl(client, F_SETFL, O_NONBLOCK);
+                connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                connections_.push_back(client);
+            }
             usleep(200 * 1000); // let the handshakes settle
+        } else if (behaviour != RawBehaviour::NeverAccepts) {
+            server_ = std::thread([this] { serve(); });
+        }
     }
-    ~MutePeer() {
-        for (int fd : fillers_)
+    ~RawPeer() {
+        stopping_ = true;
+        if (server_.joinable())
+            server_.join();
+        for (int fd : connections_)
             close(fd);
         if (listener_ >= 0)
             close(listener_);
@@ -412,28 +431,93 @@ public:
     int port() const { return port_; }
 
 private:
+    void serve() {
+        while (!stopping_) {
+            pollfd listening{listener_, POLLIN, 0};
+            if (poll(&listening, 1, 50) != 1)
+                continue;
+            const int connection = accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            if (behaviour_ == RawBehaviour::HangsUp) {
+                close(connection);
+                continue;
+            }
+            static const char garbage[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+            // An association answer whose length field promises 4 GB that never come.
+            static const unsigned char hugePDU[] = {0x02, 0x00, 0xff, 0xff, 0xff, 0xff, 0x00, 0x01};
+            if (behaviour_ == RawBehaviour::SendsGarbage)
+                (void)!write(connection, garbage, sizeof garbage - 1);
+            else
+                (void)!write(connection, hugePDU, sizeof hugePDU);
+            connections_.push_back(connection); // stays open and silent until the end
+        }
+    }
+
+    RawBehaviour behaviour_;
     int listener_ = -1;
     int port_ = 0;
-    std::vector<int> fillers_;
+    std::vector<int> connections_;
+    std::atomic<bool> stopping_{false};
+    std::thread server_;
+};
+
+struct Unreachable {
+    const char* name;
+    RawBehaviour behaviour;
 };
 
 TEST_F(Ostrel32Test, UnreachablePeersReturnZeroWithinTheTimeout) {
     TempDir dir("korva-ostrel-unreachable");
     const fs::path file = dir / "ct.dcm";
     ASSERT_FALSE(writeCtImage(file, UncompressedSyntax::ExplicitLittle).empty());
-    kvDcmSetTimeout(2);
+    constexpr int timeout = 2;
+    kvDcmSetTimeout(timeout);
+    // Far below the 30 s default: shows that the time-out set is the one applied, not how fast.
+    constexpr auto bound = std::chrono::seconds(8 * timeout);
 
-    const int closedPort = freeLoopbackPort(); // connection refused at once
-    EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", closedPort), 0);
-    EXPECT_EQ(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", closedPort, file.c_str()), 0);
+    const auto expectZeroInTime = [&](int port) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", port), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+        start = std::chrono::steady_clock::now();
+        EXPECT_EQ(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", port, file.c_str()), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
+    };
 
-    for (const bool fillQueue : {false, true}) {
-        SCOPED_TRACE(fillQueue ? "connection never completes" : "connected, never answered");
-        MutePeer peer(fillQueue);
-        ASSERT_NE(peer.port(), 0);
-        EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", peer.port()), 0);
-        EXPECT_EQ(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", peer.port(), file.c_str()), 0);
+    {
+        SCOPED_TRACE("nobody listens");
+        expectZeroInTime(freeLoopbackPort());
     }
+    const Unreachable peers[] = {
+        {"connected, never answered", RawBehaviour::NeverAccepts},
+        {"connection never completes", RawBehaviour::QueueFull},
+        {"hangs up at once", RawBehaviour::HangsUp},
+        {"speaks another protocol", RawBehaviour::SendsGarbage},
+        {"promises a 4 GB answer", RawBehaviour::ClaimsAHugePDU},
+    };
+    for (const Unreachable& unreachable : peers) {
+        SCOPED_TRACE(unreachable.name);
+        RawPeer peer(unreachable.behaviour);
+        ASSERT_NE(peer.port(), 0);
+        expectZeroInTime(peer.port());
+    }
+}
+
+// A peer killed in the middle of receiving a large file: the writes that follow hit a closed
+// connection, which must end the store with 0, not the process with SIGPIPE.
+TEST_F(Ostrel32Test, PeerKilledDuringTheTransferReturnsZero) {
+    TempDir dir("korva-ostrel-killed");
+    const fs::path file = dir / "large-ct.dcm";
+    ASSERT_FALSE(writeCtImage(file, UncompressedSyntax::ExplicitLittle, 2048, 2048).empty());
+    StoreScp scp({"--sleep-during", "60"});
+    ASSERT_TRUE(scp.ready());
+    std::thread killer([&scp] {
+        std::this_thread::sleep_for(1s);
+        scp.kill();
+    });
+    EXPECT_EQ(storeTo(scp, file), 0);
+    killer.join();
 }
 
 std::size_t openDescriptors() {
@@ -480,11 +564,19 @@ TEST_F(Ostrel32Test, FilesThatCannotBeSentReturnZero) {
                   .exitCode,
               0);
     fs::create_directory(dir / "a-directory.dcm");
+    ASSERT_EQ(mkfifo((dir / "a-pipe.dcm").c_str(), 0600), 0); // nobody writes: a read would hang
+    std::vector<std::string> names = {
+        "missing.dcm",         "empty.dcm",       "text.dcm",   "truncated.dcm",
+        "no-instance-uid.dcm", "a-directory.dcm", "a-pipe.dcm", "/dev/zero"};
+    const fs::path locked = dir / "no-permission.dcm";
+    fs::copy_file(valid, locked);
+    fs::permissions(locked, fs::perms::none);
+    if (access(locked.c_str(), R_OK) != 0) // root reads it all the same
+        names.push_back(locked.filename());
 
     StoreScp scp;
     ASSERT_TRUE(scp.ready());
-    for (const char* name : {"missing.dcm", "empty.dcm", "text.dcm", "truncated.dcm",
-                             "no-instance-uid.dcm", "a-directory.dcm", "/dev/zero"}) {
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_EQ(storeTo(scp, dir / name), 0);
     }
