@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -518,6 +519,67 @@ TEST_F(Ostrel32Test, PeerKilledDuringTheTransferReturnsZero) {
     });
     EXPECT_EQ(storeTo(scp, file), 0);
     killer.join();
+}
+
+// The TCP_NODELAY option of our own socket connected to `port`, read from outside the exchange
+// while it waits for an answer; -1 when no such socket showed up.
+int noDelayOfConnectionTo(int port, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            const int fd = std::atoi(entry.path().filename().c_str());
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+                peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+                continue;
+            int noDelay = -1;
+            length = sizeof noDelay;
+            if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length) == 0)
+                return noDelay != 0 ? 1 : 0;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+}
+
+// Nagle's algorithm is off on the socket before the association request leaves, whatever the
+// toolkit's environment variable says; the benchmark's switch alone turns it back on.
+TEST_F(Ostrel32Test, AssociationsTurnNagleOffByThemselves) {
+    struct Environment {
+        const char* variable;
+        const char* value; // null: unset
+        int expectedNoDelay;
+    };
+    const Environment environments[] = {
+        {"TCP_NODELAY", nullptr, 1},
+        {"TCP_NODELAY", "0", 1},
+        {"KORVA_TCP_NODELAY", "0", 0},
+    };
+    kvDcmSetTimeout(3);
+    for (const Environment& environment : environments) {
+        SCOPED_TRACE(testing::Message() << environment.variable << "="
+                                        << (environment.value ? environment.value : "(unset)"));
+        const char* saved = std::getenv(environment.variable);
+        const std::string savedValue = saved ? saved : "";
+        if (environment.value)
+            setenv(environment.variable, environment.value, 1);
+        else
+            unsetenv(environment.variable);
+
+        RawPeer peer(RawBehaviour::NeverAccepts); // connected, so the exchange waits
+        ASSERT_NE(peer.port(), 0);
+        int noDelay = -1;
+        std::thread probe([&] { noDelay = noDelayOfConnectionTo(peer.port(), 2500ms); });
+        EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", peer.port()), 0);
+        probe.join();
+        EXPECT_EQ(noDelay, environment.expectedNoDelay);
+
+        if (saved)
+            setenv(environment.variable, savedValue.c_str(), 1);
+        else
+            unsetenv(environment.variable);
+    }
 }
 
 std::size_t openDescriptors() {
