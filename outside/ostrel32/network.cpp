@@ -9,9 +9,12 @@
 
 namespace korva::ostrel {
 
-Network::Network(int timeoutSeconds) : timeoutSeconds_(timeoutSeconds) {
-    // The toolkit keeps these process-wide; each exchange sets them to the current value, so a
-    // silent or unreachable peer costs at most one time-out per step.
+Network::Network(int timeoutSeconds)
+    : timeoutSeconds_(timeoutSeconds), savedConnectionTimeout_(dcmConnectionTimeout.get()),
+      savedSendTimeout_(dcmSocketSendTimeout.get()),
+      savedReceiveTimeout_(dcmSocketReceiveTimeout.get()) {
+    // The toolkit applies these to each socket as it connects it, so a silent or unreachable
+    // peer costs at most one time-out per step.
     dcmConnectionTimeout.set(timeoutSeconds);
     dcmSocketSendTimeout.set(timeoutSeconds);
     dcmSocketReceiveTimeout.set(timeoutSeconds);
@@ -31,11 +34,14 @@ Network::Network(int timeoutSeconds) : timeoutSeconds_(timeoutSeconds) {
 }
 
 Network::~Network() {
-    if (!network_)
-        return;
-    const OFCondition condition = ASC_dropNetwork(&network_);
-    if (condition.bad())
-        logError(std::string("cannot drop the network: ") + condition.text());
+    if (network_) {
+        const OFCondition condition = ASC_dropNetwork(&network_);
+        if (condition.bad())
+            logError(std::string("cannot drop the network: ") + condition.text());
+    }
+    dcmConnectionTimeout.set(savedConnectionTimeout_);
+    dcmSocketSendTimeout.set(savedSendTimeout_);
+    dcmSocketReceiveTimeout.set(savedReceiveTimeout_);
 }
 
 } // namespace korva::ostrel

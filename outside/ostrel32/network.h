@@ -1,5 +1,7 @@
 // A requestor network of the toolkit for one exchange: our no-delay transport layer and the
-// current time-outs. The destructor drops it.
+// current time-outs. The destructor drops it and gives the toolkit's process-wide time-outs
+// back their earlier values, which other users of the toolkit in the process (the
+// query/retrieve library) rely on.
 #pragma once
 
 #include <dcmtk/config/osconfig.h>
@@ -21,6 +23,9 @@ public:
 private:
     T_ASC_Network* network_ = nullptr;
     int timeoutSeconds_;
+    Sint32 savedConnectionTimeout_;
+    Sint32 savedSendTimeout_;
+    Sint32 savedReceiveTimeout_;
 };
 
 } // namespace korva::ostrel

@@ -7,6 +7,9 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmnet/dcmtrans.h>
+#include <dcmtk/dcmnet/dul.h>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -607,6 +610,33 @@ TEST_F(Ostrel32Test, ExchangesLeaveNoDescriptorOpen) {
         EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", closedPort), 0);
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// The toolkit keeps its time-outs process-wide and the query/retrieve library shares them: an
+// exchange must leave them as it found them, however it ends.
+TEST_F(Ostrel32Test, ExchangesLeaveTheToolkitsTimeoutsAsTheyFoundThem) {
+    TempDir dir("korva-ostrel-toolkit");
+    const fs::path file = dir / "ct.dcm";
+    ASSERT_FALSE(writeCtImage(file, UncompressedSyntax::ExplicitLittle).empty());
+    StoreScp scp;
+    ASSERT_TRUE(scp.ready());
+    const Sint32 connection = dcmConnectionTimeout.get(), send = dcmSocketSendTimeout.get(),
+                 receive = dcmSocketReceiveTimeout.get();
+    dcmConnectionTimeout.set(91);
+    dcmSocketSendTimeout.set(92);
+    dcmSocketReceiveTimeout.set(93);
+    kvDcmSetTimeout(5);
+
+    EXPECT_NE(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", scp.port()), 0);
+    EXPECT_NE(storeTo(scp, file), 0);
+    EXPECT_EQ(kvDcmEcho(ownTitle, scpTitle, "127.0.0.1", freeLoopbackPort()), 0);
+    EXPECT_EQ(dcmConnectionTimeout.get(), 91);
+    EXPECT_EQ(dcmSocketSendTimeout.get(), 92);
+    EXPECT_EQ(dcmSocketReceiveTimeout.get(), 93);
+
+    dcmConnectionTimeout.set(connection);
+    dcmSocketSendTimeout.set(send);
+    dcmSocketReceiveTimeout.set(receive);
 }
 
 // ---------------------------------------------------------------- bad input
