@@ -7,13 +7,8 @@
 
 namespace korva::ostrel {
 namespace {
-struct DecoderRegistration {
-    DecoderRegistration() {
-        DcmRLEDecoderRegistration::registerCodecs();
-        DJDecoderRegistration::registerCodecs();
-        DJLSDecoderRegistration::registerCodecs();
-    }
-    ~DecoderRegistration() {
+struct CleanupAtExit {
+    ~CleanupAtExit() {
         DJLSDecoderRegistration::cleanup();
         DJDecoderRegistration::cleanup();
         DcmRLEDecoderRegistration::cleanup();
@@ -22,7 +17,12 @@ struct DecoderRegistration {
 } // namespace
 
 void registerDecoders() {
-    static const DecoderRegistration registration;
+    static const CleanupAtExit cleanup;
+    // The registry is the toolkit's, shared with every other user in the process, which may have
+    // cleaned it up since our last call; registering again is a no-op while they are there.
+    DcmRLEDecoderRegistration::registerCodecs();
+    DJDecoderRegistration::registerCodecs();
+    DJLSDecoderRegistration::registerCodecs();
 }
 
 } // namespace korva::ostrel

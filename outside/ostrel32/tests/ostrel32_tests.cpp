@@ -8,6 +8,9 @@
 #include <atomic>
 #include <csignal>
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpls/djdecode.h>
 #include <dcmtk/dcmnet/dcmtrans.h>
 #include <dcmtk/dcmnet/dul.h>
 #include <fcntl.h>
@@ -320,6 +323,22 @@ const FixtureKind compressedKinds[] = {fixtureKinds[3], fixtureKinds[4], fixture
                                        fixtureKinds[6]};
 INSTANTIATE_TEST_SUITE_P(Compressed, Ostrel32ArrivesDecompressed,
                          ::testing::ValuesIn(compressedKinds), kindName);
+
+// The decoder registry belongs to the toolkit, shared with every other user in the process.
+TEST_F(Ostrel32Test, DecompressesAfterAnotherUserOfTheToolkitCleanedUpItsDecoders) {
+    TempDir dir("korva-ostrel-codecs");
+    StoreScp scp; // uncompressed only
+    ASSERT_TRUE(scp.ready());
+    for (const FixtureKind& kind : compressedKinds) {
+        SCOPED_TRACE(kind.name);
+        const Fixture fixture = makeFixture(dir, kind);
+        ASSERT_NE(storeTo(scp, fixture.file), 0);
+        DcmRLEDecoderRegistration::cleanup();
+        DJDecoderRegistration::cleanup();
+        DJLSDecoderRegistration::cleanup();
+        EXPECT_NE(storeTo(scp, fixture.file), 0);
+    }
+}
 
 // ---------------------------------------------------------------- peers that say no
 
