@@ -353,6 +353,7 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
     *out << refusal.name;
 }
 
+// Profiles for storescp: MR images and verification; MR images alone.
 const char* onlyMRConfig = "[[TransferSyntaxes]]\n"
                            "[Uncompressed]\n"
                            "TransferSyntax1 = LocalEndianExplicit\n"
@@ -361,15 +362,20 @@ const char* onlyMRConfig = "[[TransferSyntaxes]]\n"
                            "[OnlyMR]\n"
                            "PresentationContext1 = VerificationSOPClass\\Uncompressed\n"
                            "PresentationContext2 = MRImageStorage\\Uncompressed\n"
+                           "[MRWithoutVerification]\n"
+                           "PresentationContext1 = MRImageStorage\\Uncompressed\n"
                            "[[Profiles]]\n"
                            "[OnlyMR]\n"
-                           "PresentationContexts = OnlyMR\n";
+                           "PresentationContexts = OnlyMR\n"
+                           "[MRWithoutVerification]\n"
+                           "PresentationContexts = MRWithoutVerification\n";
 
 const Refusal refusals[] = {
     {"RefusesTheAssociation", {"--refuse"}, false, false},
     {"AbortsAfterTheStoreRequest", {"--abort-after"}, true, false},
     {"AbortsDuringTheStoreRequest", {"--abort-during"}, true, false},
     {"AcceptsNoCTImages", {"-xf", "@config", "OnlyMR"}, true, false},
+    {"AcceptsNeitherVerificationNorCT", {"-xf", "@config", "MRWithoutVerification"}, false, false},
     {"AnswersWithAFailureStatus", {}, true, true},
     {"NeverAnswersTheStore", {"--sleep-during", "60"}, true, false},
 };
