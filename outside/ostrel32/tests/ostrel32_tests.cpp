@@ -1,5 +1,5 @@
-// Ostrel32 against real peers: DCMTK's storescp and Orthanc on loopback ports, peers that refuse,
-// abort or never answer, and files that cannot be sent.
+// Ostrel32 against real peers: DCMTK's storescp and Orthanc on loopback ports; peers that refuse,
+// abort, hang up, die or never answer; files that cannot be sent.
 #include "contracts/ostrel32.h"
 #include "dicom_fixtures.h"
 #include "korva_test_support.h"
