@@ -22,11 +22,18 @@ bool validAETitle(const char* title) {
     return length > 0 && length <= maxAETitleLength;
 }
 
+// The toolkit takes the peer as one "host:port" text: a colon in the host would let a port
+// written there override the one given (and it connects to no IPv6 literal anyway).
+bool validHost(const char* host) {
+    return host && *host && !std::strchr(host, ':');
+}
+
 // An AE title longer than 16 characters would be cut by the toolkit and reach another entity.
 bool makePeer(const char* calling, const char* called, const char* host, int port, Peer& peer) {
-    if (!validAETitle(calling) || !validAETitle(called) || !host || !*host || port < 1 ||
+    if (!validAETitle(calling) || !validAETitle(called) || !validHost(host) || port < 1 ||
         port > 65535) {
-        logError("invalid peer: AE titles need 1 to 16 characters, a host and a port 1-65535");
+        logError("invalid peer: AE titles need 1 to 16 characters, a host name or IPv4 address "
+                 "and a port 1-65535");
         return false;
     }
     peer = {calling, called, host, port};

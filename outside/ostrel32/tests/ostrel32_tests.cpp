@@ -717,6 +717,7 @@ TEST_F(Ostrel32Test, InvalidArgumentsReturnZero) {
     };
     const char* path = file.c_str();
     const int p = scp.port();
+    const std::string hostWithLivePort = "127.0.0.1:" + std::to_string(p);
     const Arguments cases[] = {
         {nullptr, scpTitle, "127.0.0.1", p, path},
         {ownTitle, nullptr, "127.0.0.1", p, path},
@@ -730,7 +731,9 @@ TEST_F(Ostrel32Test, InvalidArgumentsReturnZero) {
         {ownTitle, "SEVENTEEN_CHARS_X", "127.0.0.1", p, path},
         {ownTitle, scpTitle, "127.0.0.1", 0, path},
         {ownTitle, scpTitle, "127.0.0.1", -1, path},
-        {ownTitle, scpTitle, "127.0.0.1", 65536 + p, path}, // would wrap to the live port
+        {ownTitle, scpTitle, "127.0.0.1", 65536 + p, path},      // would wrap to the live port
+        {ownTitle, scpTitle, hostWithLivePort.c_str(), 1, path}, // would go to the live port
+        {ownTitle, scpTitle, "::1", p, path},
     };
     for (const Arguments& a : cases) {
         SCOPED_TRACE(testing::Message() << (a.calling ? a.calling : "(null)") << " "
