@@ -3,3 +3,9 @@
 #pragma once
 
 #include "imagelib/rawimage.h"
+#include "imagelib/bitmap/packeddib.h"
+#include "imagelib/display/rawdib.h"
+#include "imagelib/display/windowing.h"
+#include "imagelib/zoom/dibzoom.h"
+#include "imagelib/zoom/rawzoom.h"
+#include "imagelib/zoom/zoomfactor.h"
