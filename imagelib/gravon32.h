@@ -9,3 +9,4 @@
 #include "imagelib/zoom/dibzoom.h"
 #include "imagelib/zoom/rawzoom.h"
 #include "imagelib/zoom/zoomfactor.h"
+#include "imagelib/display/compressor.h"
