@@ -4,6 +4,7 @@
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/zoom/rawimageaccess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,29 +32,40 @@ std::vector<std::uint8_t> windowTable(const CRawImgDesc& desc, std::size_t value
     std::int64_t hi = std::int64_t{desc.windowCenter} + half;
     if (hi <= lo)
         hi = lo + 1;
-    const unsigned top = levels - 1u;
-    std::vector<std::uint8_t> table(values);
-    for (std::size_t v = 0; v < values; ++v) {
-        const auto value = static_cast<std::int64_t>(v);
-        if (value <= lo)
-            table[v] = 0;
-        else if (value >= hi)
-            table[v] = static_cast<std::uint8_t>(top);
-        else
-            table[v] = static_cast<std::uint8_t>(static_cast<double>(value - lo) * top /
-                                                 static_cast<double>(hi - lo));
-    }
+    const auto top = static_cast<std::uint8_t>(levels - 1u);
+    const auto count = static_cast<std::int64_t>(values);
+    // At or below lo: 0; at or above hi: top; only the values inside the window need arithmetic.
+    const std::int64_t first = std::clamp<std::int64_t>(lo + 1, 0, count);
+    const std::int64_t end = std::clamp<std::int64_t>(hi, first, count);
+    std::vector<std::uint8_t> table(values, 0);
+    for (std::int64_t v = first; v < end; ++v)
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
+            static_cast<double>(v - lo) * top / static_cast<double>(hi - lo));
+    std::fill(table.begin() + end, table.end(), top);
     return table;
 }
 
+// Sizes and table are copied into locals: the byte stores may alias anything, and would
+// otherwise force a reload of each of them for every pixel. Eight lookups are gathered into one
+// 64-bit store, which keeps the loop bound by the table reads alone.
 template <typename Sample>
 void remapRows(const Sample* raw, const CRawImgDesc& desc, const std::vector<std::uint8_t>& table,
                const DibLayout& dib) {
-    for (unsigned y = 0; y < desc.height; ++y) {
-        const Sample* source = raw + std::size_t{y} * desc.width;
-        std::uint8_t* dest = dib.bits + std::size_t{desc.height - 1u - y} * dib.stride;
-        for (unsigned x = 0; x < desc.width; ++x)
-            dest[x] = table[source[x]];
+    const std::size_t width = desc.width;
+    const std::size_t height = desc.height;
+    const std::uint8_t* lookup = table.data();
+    for (std::size_t y = 0; y < height; ++y) {
+        const Sample* source = raw + y * width;
+        std::uint8_t* dest = dib.bits + (height - 1 - y) * dib.stride;
+        std::size_t x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t eight = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                eight |= std::uint64_t{lookup[source[x + i]]} << (8 * i);
+            std::memcpy(dest + x, &eight, sizeof(eight));
+        }
+        for (; x < width; ++x)
+            dest[x] = lookup[source[x]];
     }
 }
 

@@ -11,11 +11,32 @@ using gravon::LockedBlock;
 
 namespace {
 
-template <typename Sample>
-void findRange(const Sample* pixels, std::size_t count, CRawImgDesc& desc) {
-    const auto [low, high] = std::minmax_element(pixels, pixels + count);
-    desc.minValue = *low;
-    desc.maxValue = *high;
+void findRange(const std::uint8_t* pixels, std::size_t count, CRawImgDesc& desc) {
+    std::uint8_t low = 255;
+    std::uint8_t high = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        low = std::min(low, pixels[i]);
+        high = std::max(high, pixels[i]);
+    }
+    desc.minValue = low;
+    desc.maxValue = high;
+}
+
+// The scan runs over every pixel of every frame shown. Unsigned words are compared as signed
+// ones offset by 0x8000, for which every x86-64 processor has vector minimum and maximum.
+void findRange(const std::uint16_t* pixels, std::size_t count, CRawImgDesc& desc) {
+    std::int16_t low = INT16_MAX;
+    std::int16_t high = INT16_MIN;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto value = static_cast<std::int16_t>(pixels[i] ^ 0x8000);
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    desc.minValue = static_cast<std::uint16_t>(low) ^ 0x8000;
+    desc.maxValue = static_cast<std::uint16_t>(high) ^ 0x8000;
+}
+
+void setDefaultWindow(CRawImgDesc& desc) {
     desc.windowWidth = desc.maxValue - desc.minValue;
     desc.windowCenter = desc.minValue + desc.windowWidth / 2;
 }
@@ -34,6 +55,7 @@ unsigned short kvMakeWidthLevel(void* raw, CRawImgDesc* desc) {
     else
         findRange(reinterpret_cast<const std::uint16_t*>(source.bytes()), source.pixelCount(),
                   *desc);
+    setDefaultWindow(*desc);
     return 0;
 }
 
