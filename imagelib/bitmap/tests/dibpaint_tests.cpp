@@ -1,8 +1,10 @@
 #include "imagelib/bitmap/dibpaint.h"
 
 #include "imagelib/bitmap/tests/dibfixtures.h"
+#include "imagelib/display/compressor.h"
 
 #include <QImage>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace gravon::test;
@@ -146,6 +148,41 @@ TEST(DibPaintTest, NothingToPaintGivesZero) {
     }
     EXPECT_EQ(kvPaintDib(&dc, &rect, dib.get(), &outside, nullptr), 0);
     EXPECT_EQ(kvDrawDib(&dc, &rect, nullptr, &rect), 0);
+}
+
+TEST(DibPaintTest, MovieFramesCompressedToMotionJpegStillPaint) {
+    Block dib = trueColourDib();
+    kvSetCompressorChooser([](const platform::BITMAPINFOHEADER*) {
+        return std::optional<KvCompressorChoice>({kvMotionJpegHandler, 95});
+    });
+    ASSERT_EQ(kvOpenCompressor(dib.get(), 1), 1);
+    Block compressed(kvCompressDib(dib.get()));
+    kvCloseCompressor();
+    kvSetCompressorChooser({});
+    ASSERT_TRUE(compressed);
+
+    QImage target = canvas(kWidth, kHeight);
+    RECT rect{0, 0, kWidth, kHeight};
+    {
+        platform::DeviceContext dc(&target, platform::DeviceKind::Memory);
+        EXPECT_EQ(kvPaintDib(&dc, &rect, compressed.get(), &rect, nullptr), kHeight);
+    }
+    // JPEG is lossy: each channel lands near the original, the picture upright.
+    for (int y = 0; y < kHeight; y += 7)
+        for (int x = 0; x < kWidth; x += 9) {
+            const std::uint32_t got = at(target, x, y), want = colourAt(x, y);
+            for (int shift : {0, 8, 16})
+                ASSERT_LE(std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)), 12)
+                    << x << "," << y;
+        }
+
+    // A compressed size beyond the block paints nothing.
+    {
+        gravon::LockedBlock block(compressed.get());
+        reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes())->biSizeImage += 1;
+    }
+    platform::DeviceContext dc(&target, platform::DeviceKind::Memory);
+    EXPECT_EQ(kvPaintDib(&dc, &rect, compressed.get(), &rect, nullptr), 0);
 }
 
 TEST(DibPaintTest, TrueColourDevicesTakeNoPalettes) {
