@@ -3,3 +3,4 @@
 #pragma once
 
 #include "imagelib/rawimage.h"
+#include "imagelib/image/dicomimage.h"
