@@ -2,7 +2,7 @@
 #include "imagelib/image/dicomimage.h"
 
 #include "imagelib/image/datasetfile.h"
-#include "imagelib/image/diagnostics.h"
+#include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/image/imagegeometry.h"
 #include "imagelib/image/photometric.h"
 #include "platform/globalmem.h"

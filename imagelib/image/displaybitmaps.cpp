@@ -4,9 +4,9 @@
 
 #include "imagelib/display/rawdib.h"
 #include "imagelib/display/windowing.h"
-#include "imagelib/image/diagnostics.h"
+#include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/image/imagegeometry.h"
-#include "imagelib/image/lockedblock.h"
+#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/image/photometric.h"
 #include "imagelib/zoom/dibzoom.h"
 #include "imagelib/zoom/rawzoom.h"

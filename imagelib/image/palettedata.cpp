@@ -3,7 +3,7 @@
 #include "imagelib/image/dicomimage.h"
 
 #include "imagelib/image/datasetfile.h"
-#include "imagelib/image/diagnostics.h"
+#include "imagelib/bitmap/diagnostic.h"
 
 #include <algorithm>
 #include <cstring>
