@@ -5,7 +5,11 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 
+#include "imagelib/display/compressor.h"
+
+#include <cstring>
 #include <functional>
+#include <optional>
 
 namespace gravon::test {
 namespace {
@@ -381,6 +385,53 @@ TEST_F(DisplayBitmaps, LinearBitmapSpansZeroToTheLastMaximum) {
     EXPECT_EQ(view.index(3, 0), 235);
     EXPECT_NE(linear, image.GetHDib(0)) << "not the cached bitmap";
     platform::globalFree(linear);
+}
+
+TEST_F(DisplayBitmaps, CompressionOnReplacesCachedBitmapsByMotionJpegFrames) {
+    DicomFixture fixture = greyRamp(16, 16, 0, 1);
+    KVT_DicomImage image;
+    load(image, fixture);
+    kvSetCompressorChooser([](const platform::BITMAPINFOHEADER*) {
+        return std::optional<KvCompressorChoice>(KvCompressorChoice{kvMotionJpegHandler, 90});
+    });
+    ASSERT_EQ(kvOpenCompressor(image.GetHDib(0), 1), 1);
+    image.SetDibCompression(1);
+    platform::BITMAPINFOHEADER header{};
+    std::vector<std::uint8_t> compressed = blockBytes(image.GetHDib(0));
+    ASSERT_GE(compressed.size(), sizeof header);
+    std::memcpy(&header, compressed.data(), sizeof header);
+    EXPECT_EQ(header.biCompression, kvMotionJpegHandler);
+    EXPECT_EQ(header.biWidth, 16);
+
+    image.SetDibCompression(0);
+    EXPECT_EQ(PackedDibView(image.GetHDib(0)).bitCount(), 8);
+    // Compression on without a chosen compressor keeps bitmaps as they are.
+    kvCloseCompressor();
+    kvSetCompressorChooser({});
+    image.SetDibCompression(1);
+    PackedDibView plain(image.GetHDib(0));
+    EXPECT_TRUE(plain.valid());
+    EXPECT_EQ(plain.bitCount(), 8);
+}
+
+TEST_F(DisplayBitmaps, ZeroOrHugeZoomFailsTheFrameWithoutAllocating) {
+    for (double factor : {0.0, -2.0, 1e6}) {
+        SCOPED_TRACE(factor);
+        DicomFixture fixture = greyRamp(4, 4, 0, 1);
+        KVT_DicomImage image;
+        load(image, fixture);
+        image.SetZoom(factor, ZoomDuplicate);
+        unsigned short width = 1, height = 1;
+        EXPECT_EQ(image.GetDisplaySize(width, height), 0);
+        diagnosticsOf([&] {
+            EXPECT_EQ(image.GetHDib(0), nullptr);
+            EXPECT_EQ(image.GetPixelData(0), nullptr);
+            EXPECT_EQ(image.GetLinearHDib(0), nullptr);
+        });
+        // Back at a sane zoom the frame is shown again.
+        image.SetZoom(2.0, ZoomDuplicate);
+        EXPECT_EQ(PackedDibView(image.GetHDib(0)).width(), 8);
+    }
 }
 
 } // namespace
