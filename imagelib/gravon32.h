@@ -14,3 +14,4 @@
 #include "imagelib/zoom/rawzoom.h"
 #include "imagelib/zoom/zoomfactor.h"
 #include "imagelib/display/compressor.h"
+#include "imagelib/image/dicomimage.h"
