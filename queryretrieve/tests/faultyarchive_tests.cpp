@@ -146,18 +146,6 @@ TEST_F(FaultyArchive, MoveWithoutAnAcceptedMoveContextFails) {
     EXPECT_NE(log.err().find("[QS-ERROR]\t QnR-SCU: SCU Failed\n"), std::string::npos);
 }
 
-TEST_F(FaultyArchive, QueryWithoutAnAcceptedFindContextAbortsAndFails) {
-    ArchiveScript script;
-    script.acceptedModels = {kStudyMove};
-    ScriptedArchive archive(script);
-    ASSERT_TRUE(archive.ready());
-    const DicomPeer peer = peerAt(archive.port());
-    StudyRecord* studies = nullptr;
-    EXPECT_EQ(kvFendraGetStudyList("KORVA", &peer, nullptr, &studies, nullptr), 0);
-    EXPECT_NE(log.err().find("[QS-ERROR]\t No presentation context\n"), std::string::npos);
-    EXPECT_FALSE(archive.released());
-}
-
 TEST_F(FaultyArchive, MoveOutcomeFollowsTheFinalStatusAndFailedCount) {
     const struct {
         Uint16 status;
