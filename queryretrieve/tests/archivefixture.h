@@ -54,6 +54,11 @@ public:
     bool ready() const { return ready_; }
     int port() const { return port_; }
     const std::string& aeTitle() const { return aeTitle_; }
+    // Forgets what arrived so far.
+    void clear() {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            std::filesystem::remove_all(entry.path());
+    }
     // Names of the files received so far.
     std::set<std::string> received() const {
         std::set<std::string> names;
