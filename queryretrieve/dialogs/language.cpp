@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTranslator>
 #include <dlfcn.h>
 #include <memory>
@@ -19,7 +20,7 @@ const std::size_t kMaxFileNameLength = 255;
 struct Language {
     std::unique_ptr<QTranslator> translator;
     // Translators belong to one application; a later one gets them installed again.
-    QCoreApplication* installedIn = nullptr;
+    QPointer<QCoreApplication> installedIn;
 };
 
 Language& language() {
