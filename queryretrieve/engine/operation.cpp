@@ -3,19 +3,16 @@
 #include "queryretrieve/engine/enginelog.h"
 #include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/engine/exchanges.h"
+#include "queryretrieve/engine/nodelaytransport.h"
 #include "queryretrieve/engine/toolkitlogroute.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
-#include <dcmtk/dcmnet/dcmlayer.h>
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/dcmnet/dul.h>
 
 #include <clocale>
 #include <ctime>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fendra::engine {
@@ -33,9 +30,9 @@ void writeRequestHeader() {
     // Day and month names in English whatever the host's locale.
     static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                        "Thursday", "Friday", "Saturday"};
-    static const char* const months[] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     printOut("\n*** QnR REQUEST %s, %s %02d, %d  %02dh%02dmn\n", days[local.tm_wday],
              months[local.tm_mon], local.tm_mday, local.tm_year + 1900, local.tm_hour,
              local.tm_min);
@@ -90,18 +87,6 @@ void dumpParameters(const char* title, T_ASC_Parameters* params, ASC_associateTy
     ASC_dumpParameters(text, params, direction);
     printOutText(std::string(text.c_str()) + "\n");
 }
-
-// Small DIMSE messages must not wait for the Nagle algorithm, whatever the environment says:
-// the socket gets TCP_NODELAY as soon as it is connected, before the association request.
-class NoDelayTransportLayer : public DcmTransportLayer {
-public:
-    DcmTransportConnection* createConnection(DcmNativeSocketType openSocket,
-                                             OFBool useSecureLayer) override {
-        const int on = 1;
-        setsockopt(openSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        return DcmTransportLayer::createConnection(openSocket, useSecureLayer);
-    }
-};
 
 OFCondition runExchange(T_ASC_Association* association, const OperationRequest& request) {
     if (request.kind == OperationKind::Move)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cstring>
 
 using namespace fendra::test;
 using fendra::dialogs::QueryDialog;
@@ -219,6 +220,30 @@ TEST_F(QueryDialogWidget, ExportedDialogShowsThePeersOfItsStrings) {
         EXPECT_EQ(queryRows, (QStringList{"Alpha", "Zeta"}));
         EXPECT_EQ(destinationRows, queryRows);
     }
+}
+
+TEST_F(QueryDialogWidget, ExportedDialogCopiesCallerArraysWithoutChangingThem) {
+    DicomPeer unterminated = namedPeer("Archive", "ORTHANCQR", 104);
+    std::memset(unterminated.name, 'N', sizeof unterminated.name); // no terminating zero
+    DicomPeer second = namedPeer("Backup", "BACKUP", 105);
+    DicomPeer* query[] = {&unterminated, &second, nullptr};
+    DicomPeer* none[] = {nullptr};
+    const DicomPeer before = unterminated;
+    QStringList queryRows;
+    int destinationRows = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* combo = control<QComboBox>(*dialog, 1064);
+        for (int i = 0; i < combo->count(); ++i)
+            queryRows.append(combo->itemText(i));
+        destinationRows = control<QComboBox>(*dialog, 1068)->count();
+        control<QPushButton>(*dialog, 2)->click();
+    });
+    kvFendraProcessDialog("KORVAQR", query, none);
+    EXPECT_EQ(queryRows, (QStringList{"Backup", QString(29, 'N')}));
+    EXPECT_EQ(destinationRows, 0);
+    EXPECT_EQ(std::memcmp(&before, &unterminated, sizeof before), 0);
 }
 
 } // namespace

@@ -299,6 +299,27 @@ TEST(QueryDialogWithoutPeers, UpdateAndRetrieveDoNothing) {
     EXPECT_TRUE(model.requestClose());
 }
 
+TEST(QueryDialogArchiveGone, AFailedStudyListEndsTheUpdateWithEmptyLists) {
+    TemporarySettings settings;
+    platform::ScriptedUi ui;
+    CapturedLog log;
+    // The peer answered the verification, then went away before the query.
+    QueryDialogModel model("KORVAQR", {namedPeer("Gone", "GONE", korva::test::freeLoopbackPort())},
+                           {}, [](const char*, const char*, const char*, int) { return 1; });
+    std::vector<bool> busy;
+    model.setChangeHandler([&](QueryDialogModel::Change change) {
+        if (change == QueryDialogModel::Change::Busy)
+            busy.push_back(model.busy());
+    });
+    model.open();
+    model.update();
+    EXPECT_TRUE(model.studies().empty());
+    EXPECT_EQ(model.status(), "Ready");
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_NE(log.err().find("Association Request Failed:"), std::string::npos);
+}
+
 TEST(QueryDialogPeerWithoutPort, UpdateStopsBeforeTheVerification) {
     TemporarySettings settings;
     platform::ScriptedUi ui;
