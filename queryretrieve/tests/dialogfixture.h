@@ -1,6 +1,6 @@
 // What the query dialog tests share: one Orthanc per test program loaded with the sample archive
 // and a patient written with a lower-case sex, a storescp destination it knows, the settings in
-// a temporary directory, and a verification by the toolkit's echoscu.
+// a temporary directory.
 #pragma once
 
 #include "archivefixture.h"
@@ -13,15 +13,6 @@
 namespace fendra::test {
 
 inline const char* const kDialogDestinationAE = "KORVADEST";
-
-inline int echoscuVerify(const char* callingAE, const char* calledAE, const char* host, int port) {
-    return korva::test::runCommand({"echoscu", "-to", "10", "-aet", callingAE, "-aec", calledAE,
-                                    host, std::to_string(port)},
-                                   std::chrono::seconds(30))
-                       .exitCode == 0
-               ? 1
-               : 0;
-}
 
 // A study of February 1999 and one of December 1998 side by side, a caret in every name.
 inline std::vector<ImageSpec> dialogArchive() {

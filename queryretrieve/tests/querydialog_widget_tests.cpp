@@ -4,6 +4,8 @@
 // function shows the peers of its strings.
 #include "dialogfixture.h"
 
+#include "queryretrieve/dialogs/verification.h"
+
 #include "platform/ui.h"
 #include "queryretrieve/dialogs/parametersdialog.h"
 #include "queryretrieve/dialogs/querydialog.h"
@@ -80,7 +82,7 @@ protected:
             std::vector<DicomPeer>{namedPeer("Archive", "ORTHANCQR", archive_->peer().port)},
             std::vector<DicomPeer>{
                 namedPeer("Workstation", kDialogDestinationAE, archive_->destination().port())},
-            echoscuVerify);
+            fendra::dialogs::networkClientVerifier());
     }
 
     static QApplication* application_;

@@ -4,6 +4,8 @@
 #include "capturedlog.h"
 #include "dialogfixture.h"
 
+#include "queryretrieve/dialogs/verification.h"
+
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "queryretrieve/engine/enginesettings.h"
@@ -50,9 +52,10 @@ protected:
         const DicomPeer destination =
             namedPeer("Workstation", kDialogDestinationAE, archive_->destination().port());
         const DicomPeer stranger = namedPeer("Stranger", "NOBODY", archive_->destination().port());
-        auto model = std::make_unique<QueryDialogModel>(
-            "KORVAQR", std::vector<DicomPeer>{gone, archive},
-            std::vector<DicomPeer>{stranger, destination}, echoscuVerify);
+        auto model =
+            std::make_unique<QueryDialogModel>("KORVAQR", std::vector<DicomPeer>{gone, archive},
+                                               std::vector<DicomPeer>{stranger, destination},
+                                               fendra::dialogs::networkClientVerifier());
         model->setChangeHandler([this, m = model.get()](QueryDialogModel::Change change) {
             if (change == QueryDialogModel::Change::Status)
                 statuses_.push_back(m->status().toStdString());

@@ -1,6 +1,6 @@
 // A study-level query that returns 1,000 studies from Orthanc: kvFendraGetStudyList beside
 // DCMTK's findscu sending the same keys, in the same run against the same archive.
-// Run: bench_fendra32_query [repetitions]   (Orthanc and findscu on PATH)
+// Run: bench/bench_fendra32_query [repetitions]   (Orthanc and findscu on PATH)
 #include "dicomfixtures.h"
 
 #include "korva_test_support.h"
