@@ -3,6 +3,7 @@
 #include "archivefixture.h"
 #include "capturedlog.h"
 
+#include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/engine/studydatepreset.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,39 @@ TEST_P(RealArchive, MoveToAnUnknownDestinationFails) {
                            (series + ".1").c_str()),
               0);
     EXPECT_TRUE(destination_.received().empty());
+}
+
+TEST_P(RealArchive, DebugTracesEveryFoundRecordAndTurnsVerboseOn) {
+    auto& engine = fendra::engine::settings();
+    engine.verbose = false;
+    kvFendraSetDebug(1);
+    const StudyRecord any{};
+    studies("P1", any);
+    const std::string study = kSampleRoot + "1";
+    const std::string series = study + ".2";
+    ImageRecord* images = nullptr;
+    EXPECT_EQ(
+        kvFendraGetImageList("KORVAQR", &peer_, nullptr, study.c_str(), series.c_str(), &images),
+        1);
+    kvFendraClearImageList(images);
+    kvFendraSetDebug(0);
+    EXPECT_TRUE(engine.verbose); // stays on once debug ran an operation
+    engine.verbose = false;
+
+    const std::string out = log_.out();
+    const std::size_t start = out.find("#QNR# QUERY study list for \n      patID=P1\n");
+    const std::size_t header = out.find("*** QnR REQUEST ");
+    const std::size_t found = out.find("#QNR# Found Study : " + study + "\n      DATE=20230105\n");
+    const std::size_t end = out.find("#QNR# END_OF_QUERY study list\n");
+    ASSERT_NE(start, std::string::npos) << out;
+    EXPECT_LT(start, header);
+    EXPECT_LT(header, found);
+    EXPECT_LT(found, end);
+    EXPECT_NE(end, std::string::npos);
+    EXPECT_NE(out.find("#QNR# QUERY image list for \n      patID=(none)\n      studyUID=" + study +
+                       "\n      seriesUID=" + series + "\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("#QNR# Found image : " + series + ".1 NUMBER=1\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, RealArchive, testing::Values("orthanc", "dcmqrscp"),
