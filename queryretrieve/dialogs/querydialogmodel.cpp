@@ -283,6 +283,9 @@ void QueryDialogModel::selectStudy(int row) {
     if (row < 0 || row == handledStudyRow_ || queryPeerRow_ < 0)
         return;
     studyRow_ = handledStudyRow_ = row;
+    // A row chosen while messages are pumped below takes over; this one then stops.
+    const int selection = ++studySelections_;
+    ++seriesSelections_;
     series_.clear();
     images_.clear();
     imageSelected_.clear();
@@ -291,6 +294,8 @@ void QueryDialogModel::selectStudy(int row) {
 
     const DicomPeer peer = queryPeers_[queryPeerRow_];
     setStatusString(kAskingSeries);
+    if (selection != studySelections_)
+        return;
     SeriesRecord filter{};
     SeriesRecord* list = nullptr;
     bool ok;
@@ -305,6 +310,8 @@ void QueryDialogModel::selectStudy(int row) {
         return;
     }
     setStatusString(kSeriesReceived);
+    if (selection != studySelections_)
+        return;
     // Series have no sort key: they keep the archive's order.
     series_ = std::move(found);
     notify(Change::Lists);
@@ -316,12 +323,15 @@ void QueryDialogModel::selectSeries(int row) {
     if (row < 0 || row == handledSeriesRow_ || studyRow_ < 0 || queryPeerRow_ < 0)
         return;
     seriesRow_ = handledSeriesRow_ = row;
+    const int selection = ++seriesSelections_;
     images_.clear();
     imageSelected_.clear();
     notify(Change::Lists);
 
     const DicomPeer peer = queryPeers_[queryPeerRow_];
     setStatusString(kAskingImages);
+    if (selection != seriesSelections_)
+        return;
     ImageRecord* list = nullptr;
     bool ok;
     {
@@ -332,7 +342,7 @@ void QueryDialogModel::selectSeries(int row) {
     }
     std::vector<ImageRecord> found = takeList(list);
     setStatusString(kReady);
-    if (!ok)
+    if (!ok || selection != seriesSelections_)
         return;
     for (const ImageRecord& image : found)
         images_.insert(images_.begin() +

@@ -120,6 +120,9 @@ private:
     int seriesRow_ = -1;
     int handledStudyRow_ = -1;
     int handledSeriesRow_ = -1;
+    // Counts selections, so that a query whose row was replaced meanwhile drops its answer.
+    int studySelections_ = 0;
+    int seriesSelections_ = 0;
 
     QString status_;
     bool busy_ = false;

@@ -142,6 +142,24 @@ TEST_F(QueryDialogOnOrthanc, UpdateInStudyRootListsNewestFirstAndOpensTheFirstSe
     EXPECT_FALSE(model_->images().empty());
 }
 
+TEST_F(QueryDialogOnOrthanc, ARowChosenWhileAQueryIsPendingWins) {
+    updateFromArchive();
+    bool clicked = false;
+    onStatus_ = [&](QueryDialogModel& m) {
+        // The user picks DOE JOHN while the series of DOE JANE are being asked for.
+        if (!clicked && m.status() == "Asking for series list...") {
+            clicked = true;
+            m.selectStudy(1);
+        }
+    };
+    model_->selectStudy(2);
+    onStatus_ = nullptr;
+    EXPECT_EQ(model_->studyRow(), 1);
+    ASSERT_EQ(model_->series().size(), 2u); // DOE JOHN's CT and MR, not DOE JANE's one
+    EXPECT_EQ(std::string(model_->series()[0].seriesInstanceUid).rfind(kSampleRoot + "1.", 0), 0u);
+    EXPECT_FALSE(model_->images().empty());
+}
+
 TEST_F(QueryDialogOnOrthanc, PatientRootWalkAsksOncePerPatientAndCopiesThePatient) {
     model_->selectQueryPeer(0);
     FilterParameters values = model_->parameters();
