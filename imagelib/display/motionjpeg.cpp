@@ -1,5 +1,6 @@
 #include "motionjpeg.h"
 
+#include "imagelib/bitmap/dibpixels.h"
 #include "imagelib/display/compressor.h"
 
 #include <algorithm>
@@ -66,32 +67,6 @@ void finishDestination(j_compress_ptr info) {
     dest->used = dest->capacity - dest->manager.free_in_buffer;
 }
 
-std::uint8_t nibble(const std::uint8_t* row, int x) {
-    return x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-}
-
-// One bitmap row (bottom-up row `y`) as red, green, blue triplets.
-void rgbRow(const DibLayout& dib, int y, std::uint8_t* out) {
-    const std::uint8_t* row = dib.bits + static_cast<std::size_t>(y) * dib.stride;
-    for (int x = 0; x < dib.width; ++x, out += 3) {
-        if (dib.bitCount == 24) {
-            out[0] = row[3 * x + 2];
-            out[1] = row[3 * x + 1];
-            out[2] = row[3 * x];
-            continue;
-        }
-        unsigned index = dib.bitCount == 8   ? row[x]
-                         : dib.bitCount == 4 ? nibble(row, x)
-                                             : (row[x / 8] >> (7 - x % 8)) & 1;
-        // An index past the table shows black, as on a display.
-        const platform::RGBQUAD colour =
-            index < dib.colors ? dib.table[index] : platform::RGBQUAD{0, 0, 0, 0};
-        out[0] = colour.rgbRed;
-        out[1] = colour.rgbGreen;
-        out[2] = colour.rgbBlue;
-    }
-}
-
 // Encodes into `dest`; false on a libjpeg error. Holds no object with a destructor, so that
 // the error jump skips nothing.
 bool encode(const DibLayout& dib, int quality, std::uint8_t* rowBuffer, GrowingDestination* dest) {
@@ -116,7 +91,7 @@ bool encode(const DibLayout& dib, int quality, std::uint8_t* rowBuffer, GrowingD
     jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        rgbRow(dib, dib.height - 1 - static_cast<int>(info.next_scanline), rowBuffer);
+        dibRgbRow(dib, dib.height - 1 - static_cast<int>(info.next_scanline), rowBuffer);
         JSAMPROW row = rowBuffer;
         jpeg_write_scanlines(&info, &row, 1);
     }

@@ -46,25 +46,20 @@ std::vector<std::uint8_t> windowTable(const CRawImgDesc& desc, std::size_t value
 }
 
 // Sizes and table are copied into locals: the byte stores may alias anything, and would
-// otherwise force a reload of each of them for every pixel. Eight lookups are gathered into one
-// 64-bit store, which keeps the loop bound by the table reads alone.
+// otherwise force a reload of each of them for every pixel. A plain one-byte loop then keeps
+// the remap bound by the table reads alone.
 template <typename Sample>
 void remapRows(const Sample* raw, const CRawImgDesc& desc, const std::vector<std::uint8_t>& table,
                const DibLayout& dib) {
     const std::size_t width = desc.width;
     const std::size_t height = desc.height;
+    const std::size_t stride = dib.stride;
     const std::uint8_t* lookup = table.data();
+    std::uint8_t* const bits = dib.bits;
     for (std::size_t y = 0; y < height; ++y) {
         const Sample* source = raw + y * width;
-        std::uint8_t* dest = dib.bits + (height - 1 - y) * dib.stride;
-        std::size_t x = 0;
-        for (; x + 8 <= width; x += 8) {
-            std::uint64_t eight = 0;
-            for (unsigned i = 0; i < 8; ++i)
-                eight |= std::uint64_t{lookup[source[x + i]]} << (8 * i);
-            std::memcpy(dest + x, &eight, sizeof(eight));
-        }
-        for (; x < width; ++x)
+        std::uint8_t* dest = bits + (height - 1 - y) * stride;
+        for (std::size_t x = 0; x < width; ++x)
             dest[x] = lookup[source[x]];
     }
 }

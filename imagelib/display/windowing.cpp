@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 using gravon::LockedBlock;
 
@@ -72,4 +73,23 @@ int kvChangeRawWindowing(void* dib, long width, long center, long max) {
         table[i] = {level, level, level, 0};
     }
     return 1;
+}
+
+platform::HPALETTE kvCreateDynPalette() {
+    std::vector<platform::PALETTEENTRY> entries(gravon::kIndexLevels);
+    for (unsigned i = 0; i < gravon::kIndexLevels; ++i) {
+        const auto level = static_cast<std::uint8_t>(i * 255 / gravon::kIndexLevels);
+        entries[i] = {level, level, level, platform::PC_RESERVED};
+    }
+    return platform::createPalette(std::move(entries), platform::PALETTE_VERSION);
+}
+
+void kvChangeDynPalette(platform::HPALETTE palette, long width, long center, long max) {
+    if (!palette || max <= 0)
+        return;
+    const gravon::IndexLevels levels = gravon::indexWindowLevels(width, center, max);
+    std::vector<platform::PALETTEENTRY> entries(gravon::kIndexLevels);
+    for (unsigned i = 0; i < gravon::kIndexLevels; ++i)
+        entries[i] = {levels[i], levels[i], levels[i], platform::PC_RESERVED};
+    platform::setPaletteEntries(palette, 0, gravon::kIndexLevels, entries.data());
 }

@@ -2,6 +2,7 @@
 
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/bitmap/dibaccess.h"
+#include "imagelib/bitmap/dibpixels.h"
 #include "imagelib/zoom/zoomfactor.h"
 
 #include <cmath>
@@ -23,16 +24,13 @@ std::vector<unsigned> sourceTable(int outLength, int inLength, double factor) {
     return table;
 }
 
-std::uint8_t nibble(const std::uint8_t* row, unsigned x) {
-    return x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-}
-
 void scaleRow(const DibLayout& in, const std::uint8_t* source, std::uint8_t* dest,
               const std::vector<unsigned>& cols) {
     switch (in.bitCount) {
     case 4:
         for (std::size_t x = 0; x < cols.size(); ++x) {
-            const std::uint8_t value = nibble(source, cols[x]);
+            const auto value =
+                static_cast<std::uint8_t>(gravon::dibIndex(source, 4, static_cast<int>(cols[x])));
             dest[x / 2] |= x % 2 ? value : static_cast<std::uint8_t>(value << 4);
         }
         break;

@@ -81,8 +81,13 @@ void pickPixels(const Pixel* in, unsigned short inWidth, Pixel* out, const ZoomT
     const std::vector<unsigned short> cols = sourceTable(target.width, inWidth, factor);
     const std::vector<unsigned short> rows = sourceTable(target.height, inHeight, factor);
     for (unsigned y = 0; y < target.height; ++y) {
-        const Pixel* source = in + std::size_t{rows[y]} * inWidth;
         Pixel* dest = out + std::size_t{y} * target.width;
+        // An enlarged row repeats the one above it: copy it instead of picking it again.
+        if (y > 0 && rows[y] == rows[y - 1]) {
+            std::memcpy(dest, dest - target.width, target.width * sizeof(Pixel));
+            continue;
+        }
+        const Pixel* source = in + std::size_t{rows[y]} * inWidth;
         for (unsigned x = 0; x < target.width; ++x)
             dest[x] = source[cols[x]];
     }

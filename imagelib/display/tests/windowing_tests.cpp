@@ -86,4 +86,55 @@ TEST(RawWindowingTest, ExtremeWindowsDoNotOverflow) {
     EXPECT_EQ(kvChangeRawWindowing(dib.get(), -extreme, 0, extreme), 1);
 }
 
+struct PaletteFree {
+    void operator()(platform::Palette* palette) const { platform::deletePalette(palette); }
+};
+using Palette = std::unique_ptr<platform::Palette, PaletteFree>;
+
+TEST(DynamicPaletteTest, StartsAsARampOf236AnimatedGreys) {
+    Palette palette(kvCreateDynPalette());
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(palette->version, 0x300);
+    ASSERT_EQ(palette->entries.size(), 236u);
+    for (unsigned i = 0; i < 236; ++i) {
+        const platform::PALETTEENTRY& entry = palette->entries[i];
+        EXPECT_EQ(entry.peRed, i * 255 / 236) << i;
+        EXPECT_EQ(entry.peGreen, entry.peRed);
+        EXPECT_EQ(entry.peBlue, entry.peRed);
+        EXPECT_EQ(entry.peFlags, platform::PC_RESERVED);
+    }
+    EXPECT_EQ(palette->entries[235].peRed, 253);
+}
+
+TEST(DynamicPaletteTest, FollowsTheWindowAsTheColourTableDoes) {
+    const LevelCase cases[] = {
+        {472, 472, {}}, {0, 472, {}}, {2000, -1500, {}}, {10, 5000, {}}, {1, 1, {}}};
+    for (const LevelCase& c : cases) {
+        Palette palette(kvCreateDynPalette());
+        Block dib = linearDib(944, 0);
+        kvChangeDynPalette(palette.get(), c.width, c.center, 944);
+        ASSERT_EQ(kvChangeRawWindowing(dib.get(), c.width, c.center, 944), 1);
+        const std::vector<std::uint32_t> table = tableOf(dib.get());
+        ASSERT_EQ(palette->entries.size(), 236u);
+        for (unsigned i = 0; i < 236; ++i) {
+            const platform::PALETTEENTRY& entry = palette->entries[i];
+            EXPECT_EQ(entry.peRed * 0x010101u, table[i]) << c.width << "/" << c.center << " " << i;
+            EXPECT_EQ(entry.peBlue, entry.peRed);
+            EXPECT_EQ(entry.peFlags, platform::PC_RESERVED);
+        }
+    }
+}
+
+TEST(DynamicPaletteTest, NoMaximumLeavesThePaletteAlone) {
+    Palette palette(kvCreateDynPalette());
+    const std::vector<platform::PALETTEENTRY> before = palette->entries;
+    kvChangeDynPalette(palette.get(), 100, 50, 0);
+    kvChangeDynPalette(palette.get(), 100, 50, -1);
+    EXPECT_EQ(std::memcmp(palette->entries.data(), before.data(), 236 * 4), 0);
+    kvChangeDynPalette(nullptr, 100, 50, 944);
+    const long extreme = std::numeric_limits<long>::max();
+    kvChangeDynPalette(palette.get(), extreme, -extreme, 1);
+    EXPECT_EQ(palette->entries.size(), 236u);
+}
+
 } // namespace
