@@ -21,3 +21,4 @@
 #include "imagelib/files/pmifile.h"
 #include "imagelib/files/rawfile.h"
 #include "imagelib/files/tifffile.h"
+#include "imagelib/image/dicomimage.h"
