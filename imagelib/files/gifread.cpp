@@ -2,6 +2,7 @@
 
 #include "imagelib/files/dibrows.h"
 #include "imagelib/files/giflzw.h"
+#include "imagelib/files/gifreader.h"
 #include "imagelib/files/stdiofile.h"
 
 #include <algorithm>
@@ -130,11 +131,10 @@ std::vector<std::uint8_t> readAll(std::FILE* file) {
 
 } // namespace
 
-void* kvReadGif(HWND, const char* path) {
-    gravon::StdioFile file = gravon::openStdio(path, "rb");
-    if (!file)
-        return nullptr;
-    ByteCursor in(readAll(file.get()));
+namespace gravon {
+
+void* readGifImage(std::vector<std::uint8_t> bytes, std::size_t maxPixels) {
+    ByteCursor in(std::move(bytes));
     in.skip(6); // "GIF" and the version, not enforced
     in.skip(4); // logical screen width and height
     const unsigned screenFlags = in.u8();
@@ -153,16 +153,25 @@ void* kvReadGif(HWND, const char* path) {
     else
         table.assign(2u << (screenFlags & 7), platform::RGBQUAD{0, 0, 0, 0});
     const int codeSize = static_cast<int>(in.u8());
-    if (codeSize > gravon::kMaxLzwCodeSize)
+    const std::size_t pixelCount =
+        static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
+    if (codeSize > kMaxLzwCodeSize || pixelCount > maxPixels)
         return nullptr;
     // The bitmap first: its size limits keep a hostile descriptor from a giant pixel buffer.
-    void* dib =
-        gravon::newPackedDib(image->width, image->height, 8, static_cast<unsigned>(table.size()));
+    void* dib = newPackedDib(image->width, image->height, 8, static_cast<unsigned>(table.size()));
     if (!dib)
         return nullptr;
-    std::vector<std::uint8_t> pixels(
-        static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height), 255);
-    gravon::decodeGifLzw(codeSize, joinSubBlocks(in), pixels);
+    std::vector<std::uint8_t> pixels(pixelCount, 255);
+    decodeGifLzw(codeSize, joinSubBlocks(in), pixels);
     fillDib(dib, *image, table, pixels);
     return dib;
+}
+
+} // namespace gravon
+
+void* kvReadGif(HWND, const char* path) {
+    gravon::StdioFile file = gravon::openStdio(path, "rb");
+    if (!file)
+        return nullptr;
+    return gravon::readGifImage(readAll(file.get()), gravon::kMaxDibBytes);
 }
