@@ -1,15 +1,19 @@
-// The BMP reader on arbitrary files: headers that lie about sizes, offsets and colour counts
-// must give null or a bitmap whose every byte lies inside its block; what it reads is written
-// back and read again unchanged.
+// The BMP reader on arbitrary files: headers that lie about sizes, offsets and colour counts,
+// and run-length codes that run off the picture, must give null or a bitmap whose every byte
+// lies inside its block; what it reads is written back and read again unchanged.
 #include "fuzzinputfile.h"
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/dibfile.h"
+#include "imagelib/files/dibreader.h"
 #include "platform/globalmem.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// Coded files may announce large pictures in a few bytes; larger ones are refused unallocated.
+constexpr std::size_t kMaxFuzzRowsBytes = std::size_t{1} << 24;
 
 std::vector<std::uint8_t> bytesOf(void* block) {
     gravon::LockedBlock locked(block);
@@ -19,15 +23,17 @@ std::vector<std::uint8_t> bytesOf(void* block) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static korvafuzz::InputFile input(".bmp");
     static korvafuzz::InputFile output(".bmp");
-    void* dib = kvReadDib(nullptr, input.write(data, size));
+    std::vector<std::uint8_t> copy(data, data + size);
+    std::FILE* input = fmemopen(copy.data(), copy.size() ? copy.size() : 1, "rb");
+    void* dib = copy.empty() ? nullptr : gravon::readDibStream(input, kMaxFuzzRowsBytes);
+    std::fclose(input);
     if (!dib)
         return 0;
     {
         gravon::LockedBlock block(dib);
         if (!gravon::describeDib(block)) {
-            // Compressed bitmaps are kept as read; nothing more to check of them.
+            // Bitmaps of other compressions are kept as read; nothing more to check of them.
             platform::globalFree(dib);
             return 0;
         }

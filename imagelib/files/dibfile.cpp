@@ -3,6 +3,8 @@
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/bitmap/packeddib.h"
+#include "imagelib/files/bmprle.h"
+#include "imagelib/files/dibreader.h"
 #include "imagelib/files/stdiofile.h"
 #include "platform/gdi.h"
 #include "platform/ui.h"
@@ -86,10 +88,9 @@ void completeHeader(BITMAPINFOHEADER& header) {
         header.biSizeImage = static_cast<std::uint32_t>(rows);
 }
 
-bool readTable(std::FILE* file, const FileBitmap& bitmap, RGBQUAD* table) {
+bool readTable(std::FILE* file, const FileBitmap& bitmap, unsigned colors, RGBQUAD* table) {
     if (std::fseek(file, bitmap.tableOffset, SEEK_SET) != 0)
         return false;
-    const unsigned colors = bitmap.header.biClrUsed;
     if (!bitmap.core)
         return gravon::readFully(file, table, 4 * std::size_t{colors});
     std::vector<platform::RGBTRIPLE> triples(colors);
@@ -116,18 +117,55 @@ void makeBottomUp(BITMAPINFOHEADER* header, std::uint8_t* bits) {
     }
 }
 
-void* readBitmap(std::FILE* file) {
+bool isRunLengthCoded(const BITMAPINFOHEADER& header) {
+    return (header.biCompression == gravon::kBmpRle8 && header.biBitCount == 8) ||
+           (header.biCompression == gravon::kBmpRle4 && header.biBitCount == 4);
+}
+
+// The pixel bits at the file's bits offset (or right after the table): uncompressed rows as they
+// are, run-length coded ones expanded.
+bool readBits(std::FILE* file, const FileBitmap& bitmap, bool runLengthCoded, std::size_t fileBytes,
+              BITMAPINFOHEADER* target) {
+    if (bitmap.bitsOffset != 0 &&
+        std::fseek(file, static_cast<long>(bitmap.bitsOffset), SEEK_SET) != 0)
+        return false;
+    auto* rows = reinterpret_cast<std::uint8_t*>(target + 1) + 4 * std::size_t{target->biClrUsed};
+    if (!runLengthCoded)
+        return gravon::readFully(file, rows, target->biSizeImage);
+    const std::size_t codedBytes = bitmap.header.biSizeImage != 0
+                                       ? std::size_t{bitmap.header.biSizeImage}
+                                       : gravon::bytesLeft(file);
+    if (codedBytes > fileBytes)
+        return false;
+    std::vector<std::uint8_t> coded(codedBytes);
+    return gravon::readFully(file, coded.data(), coded.size()) &&
+           gravon::expandBmpRle(coded, target->biBitCount, target->biWidth, target->biHeight,
+                                gravon::dibStride(target->biWidth, target->biBitCount), rows);
+}
+
+} // namespace
+
+namespace gravon {
+
+void* readDibStream(std::FILE* file, std::size_t maxRowsBytes) {
     std::optional<FileBitmap> bitmap = readHeaders(file);
     if (!bitmap || !plausible(bitmap->header))
         return nullptr;
-    BITMAPINFOHEADER& header = bitmap->header;
-    if (header.biHeight < 0 && header.biCompression != platform::BI_RGB)
+    const bool runLengthCoded = isRunLengthCoded(bitmap->header);
+    if (bitmap->header.biHeight < 0 && bitmap->header.biCompression != platform::BI_RGB)
         return nullptr;
+    // The block holds the header as the library knows it: expanded rows are uncompressed.
+    BITMAPINFOHEADER header = bitmap->header;
+    if (runLengthCoded)
+        header.biCompression = platform::BI_RGB;
     completeHeader(header);
     const std::size_t tableBytes = 4 * std::size_t{header.biClrUsed};
     const std::size_t total = sizeof(header) + tableBytes + header.biSizeImage;
-    // Whatever the header claims must be in the file before it is allocated.
-    if (total > gravon::kMaxDibBytes || header.biSizeImage > gravon::bytesLeft(file))
+    // Whatever the header claims must be in the file before it is allocated; coded rows only
+    // within the caller's ceiling, since a few codes may stand for a large picture.
+    const std::size_t fileBytes = bytesLeft(file);
+    if (total > kMaxDibBytes || header.biSizeImage > maxRowsBytes ||
+        (!runLengthCoded && header.biSizeImage > fileBytes))
         return nullptr;
     void* dib = platform::globalAlloc(total);
     if (!dib)
@@ -137,13 +175,11 @@ void* readBitmap(std::FILE* file) {
         LockedBlock block(dib);
         auto* target = reinterpret_cast<BITMAPINFOHEADER*>(block.bytes());
         *target = header;
-        std::uint8_t* bits = block.bytes() + sizeof(header) + tableBytes;
-        complete = readTable(file, *bitmap, reinterpret_cast<RGBQUAD*>(target + 1)) &&
-                   (bitmap->bitsOffset == 0 ||
-                    std::fseek(file, static_cast<long>(bitmap->bitsOffset), SEEK_SET) == 0) &&
-                   gravon::readFully(file, bits, header.biSizeImage);
+        complete =
+            readTable(file, *bitmap, header.biClrUsed, reinterpret_cast<RGBQUAD*>(target + 1)) &&
+            readBits(file, *bitmap, runLengthCoded, fileBytes, target);
         if (complete && header.biCompression == platform::BI_RGB)
-            makeBottomUp(target, bits);
+            makeBottomUp(target, reinterpret_cast<std::uint8_t*>(target + 1) + tableBytes);
     }
     if (!complete) {
         platform::globalFree(dib);
@@ -152,7 +188,7 @@ void* readBitmap(std::FILE* file) {
     return dib;
 }
 
-} // namespace
+} // namespace gravon
 
 void* kvReadDib(HWND, const char* path) {
     gravon::StdioFile file = gravon::openStdio(path, "rb");
@@ -164,7 +200,7 @@ void* kvReadDib(HWND, const char* path) {
             platform::Buttons::Ok, platform::Icon::Warning);
         return nullptr;
     }
-    return readBitmap(file.get());
+    return gravon::readDibStream(file.get(), gravon::kMaxDibBytes);
 }
 
 int kvWriteDib(HWND, void* dib, const char* path) {

@@ -1,4 +1,5 @@
 // BMP files: the file header we write, round trips, files of other writers, damaged files.
+#include "imagelib/files/bmprle.h"
 #include "imagelib/files/dibfile.h"
 #include "imagelib/files/tests/picturefixtures.h"
 #include "platform/scriptedui.h"
@@ -63,6 +64,7 @@ TEST(DibFile, ReadsImageMagickFilesOfEveryHeaderForm) {
     };
     const Case cases[] = {
         {"BMP3:palette.bmp", {"-colors", "200", "-type", "Palette", "-compress", "none"}, 8},
+        {"BMP3:rle8.bmp", {"-colors", "200", "-type", "Palette"}, 8},
         {"BMP3:truecolour.bmp", {"-type", "TrueColor"}, 24},
         {"BMP2:core.bmp", {"-colors", "16", "-type", "Palette"}, 8},
         {"BMP:version5.bmp", {"-colors", "100", "-type", "Palette", "-compress", "none"}, 8},
@@ -81,6 +83,7 @@ TEST(DibFile, ReadsImageMagickFilesOfEveryHeaderForm) {
         ASSERT_TRUE(dib);
         const platform::BITMAPINFOHEADER header = headerOf(dib.get());
         EXPECT_EQ(header.biSize, 40u);
+        EXPECT_EQ(header.biCompression, platform::BI_RGB);
         EXPECT_EQ(header.biWidth, 19);
         EXPECT_EQ(header.biHeight, 7);
         EXPECT_GE(header.biBitCount, c.bitCount <= 8 ? 1 : 24);
@@ -115,6 +118,75 @@ TEST(DibFile, CoreHeaderIsWidenedWithFourByteColours) {
     EXPECT_EQ(table[0], 0x302010u);
     EXPECT_EQ(table[1], 0xC0B0A0u);
     EXPECT_EQ(pixelsOf(dib.get()), (std::vector<std::uint32_t>{1, 0, 0, 1}));
+}
+
+// Bottom-up rows of a 5 × 3 picture expanded from run-length codes, as index values.
+std::vector<std::uint32_t> expanded(int bitCount, const std::vector<std::uint8_t>& coded,
+                                    bool& ended) {
+    const std::size_t stride = dibStride(5, bitCount);
+    std::vector<std::uint8_t> rows(stride * 3, 0);
+    ended = expandBmpRle(coded, bitCount, 5, 3, stride, rows.data());
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * stride;
+            pixels.push_back(bitCount == 8 ? row[x] : x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
+        }
+    return pixels;
+}
+
+TEST(DibFile, RunLengthCodesExpandWithinThePicture) {
+    struct Case {
+        const char* name;
+        int bitCount;
+        std::vector<std::uint8_t> coded;
+        std::vector<std::uint32_t> rows; // bottom row first
+        bool ended;
+    };
+    const Case cases[] = {
+        {"runs, end of line, end of bitmap",
+         8,
+         {3, 7, 2, 9, 0, 0, 5, 1, 0, 1},
+         {7, 7, 7, 9, 9, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+         true},
+        {"literal padded to a word",
+         8,
+         {0, 3, 4, 5, 6, 0, 2, 8, 0, 1},
+         {4, 5, 6, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         true},
+        {"delta right and up",
+         8,
+         {1, 3, 0, 2, 2, 1, 1, 4, 0, 1},
+         {3, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0},
+         true},
+        {"run past the right edge is cut",
+         8,
+         {200, 6, 0, 0, 1, 2, 0, 1},
+         {6, 6, 6, 6, 6, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         true},
+        {"rows past the top end it",
+         8,
+         {0, 0, 0, 0, 0, 0, 0, 0, 5, 5},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         true},
+        {"data ends without end of bitmap",
+         8,
+         {2, 1, 0, 3, 4},
+         {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         false},
+        {"delta cut short", 8, {0, 2, 1}, std::vector<std::uint32_t>(15, 0), false},
+        {"four-bit runs alternate nibbles",
+         4,
+         {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
+         {1, 2, 1, 2, 1, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ended = !c.ended;
+        EXPECT_EQ(expanded(c.bitCount, c.coded, ended), c.rows);
+        EXPECT_EQ(ended, c.ended);
+    }
 }
 
 TEST(DibFile, TopDownFileBecomesBottomUpBitmap) {
