@@ -24,9 +24,11 @@ std::vector<std::uint8_t> bytesOf(void* block) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static korvafuzz::InputFile output(".bmp");
-    std::vector<std::uint8_t> copy(data, data + size);
-    std::FILE* input = fmemopen(copy.data(), copy.size() ? copy.size() : 1, "rb");
-    void* dib = copy.empty() ? nullptr : gravon::readDibStream(input, kMaxFuzzRowsBytes);
+    // Every input is a file after its "BM", so that the fuzzer spends its time on the headers.
+    std::vector<std::uint8_t> file{'B', 'M'};
+    file.insert(file.end(), data, data + size);
+    std::FILE* input = fmemopen(file.data(), file.size(), "rb");
+    void* dib = gravon::readDibStream(input, kMaxFuzzRowsBytes);
     std::fclose(input);
     if (!dib)
         return 0;
