@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using gravon::DibLayout;
 using gravon::LockedBlock;
 using gravon::RawImageAccess;
@@ -22,6 +26,8 @@ std::size_t dibBytes(const CRawImgDesc& desc, int bitCount, unsigned colors) {
     return sizeof(platform::BITMAPINFOHEADER) + 4 * std::size_t{colors} +
            gravon::dibStride(desc.width, bitCount) * desc.height;
 }
+
+constexpr std::size_t kGatherSpare = 3;
 
 // Index of every possible stored value under the window: the remap then costs one table read
 // per pixel, whatever the window.
@@ -37,12 +43,58 @@ std::vector<std::uint8_t> windowTable(const CRawImgDesc& desc, std::size_t value
     // At or below lo: 0; at or above hi: top; only the values inside the window need arithmetic.
     const std::int64_t first = std::clamp<std::int64_t>(lo + 1, 0, count);
     const std::int64_t end = std::clamp<std::int64_t>(hi, first, count);
-    std::vector<std::uint8_t> table(values, 0);
+    // Three spare bytes after the last value let a 4-byte gather read at any value's offset.
+    std::vector<std::uint8_t> table(values + kGatherSpare, 0);
     for (std::int64_t v = first; v < end; ++v)
         table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
             static_cast<double>(v - lo) * top / static_cast<double>(hi - lo));
-    std::fill(table.begin() + end, table.end(), top);
+    std::fill(table.begin() + end, table.begin() + count, top);
     return table;
+}
+
+#if defined(__x86_64__)
+// Sixteen words per step through the processor's gather instruction: each lane reads the four
+// table bytes at its value and keeps the first. Returns how many pixels it did.
+__attribute__((target("avx2"))) std::size_t gatherRow(const std::uint16_t* source,
+                                                      std::size_t width, const std::uint8_t* lookup,
+                                                      std::uint8_t* dest) {
+    const auto* table = reinterpret_cast<const int*>(lookup);
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    std::size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        const __m256i first = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(words));
+        const __m256i second = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1));
+        const __m256i a = _mm256_and_si256(_mm256_i32gather_epi32(table, first, 1), lowByte);
+        const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(table, second, 1), lowByte);
+        // Packing works per 128-bit half; the permute puts the eight words of `a` first.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(dest + x),
+            _mm_packus_epi16(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)));
+    }
+    return x;
+}
+
+bool canGather() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+#endif
+
+// The words of a row that the gather path can take; none without it.
+std::size_t gatheredPixels(const std::uint16_t* source, std::size_t width,
+                           const std::uint8_t* lookup, std::uint8_t* dest) {
+#if defined(__x86_64__)
+    if (canGather())
+        return gatherRow(source, width, lookup, dest);
+#endif
+    (void)source, (void)width, (void)lookup, (void)dest;
+    return 0;
+}
+
+std::size_t gatheredPixels(const std::uint8_t*, std::size_t, const std::uint8_t*, std::uint8_t*) {
+    return 0;
 }
 
 // Sizes and table are copied into locals: the byte stores may alias anything, and would
@@ -59,7 +111,7 @@ void remapRows(const Sample* raw, const CRawImgDesc& desc, const std::vector<std
     for (std::size_t y = 0; y < height; ++y) {
         const Sample* source = raw + y * width;
         std::uint8_t* dest = bits + (height - 1 - y) * stride;
-        for (std::size_t x = 0; x < width; ++x)
+        for (std::size_t x = gatheredPixels(source, width, lookup, dest); x < width; ++x)
             dest[x] = lookup[source[x]];
     }
 }

@@ -2,9 +2,9 @@
 // stored-value conversion of grey frames, and the per-frame raw image accessors.
 #include "imagelib/image/dicomimage.h"
 
-#include "imagelib/image/datasetfile.h"
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/bitmap/lockedblock.h"
+#include "imagelib/image/datasetfile.h"
 #include "imagelib/image/photometric.h"
 #include "imagelib/image/pixelmodel.h"
 #include "platform/globalmem.h"
@@ -84,15 +84,14 @@ bool isGreyOrPaletteDepth(std::uint16_t bitsAllocated) {
 void KVT_DicomImage::FreeAllPixelBuffers() {
     if (!pixelBuffers)
         return;
-    for (int frame = 0; frame < int(frameCount); ++frame) {
-        platform::globalFree(pixelBuffers[frame]);
-        pixelBuffers[frame] = nullptr;
-    }
+    for (int frame = 0; frame < int(frameCount); ++frame)
+        StoreRawFrame(frame, nullptr);
 }
 
 void KVT_DicomImage::StoreRawFrame(int frame, void* block) {
     platform::globalFree(pixelBuffers[frame]);
     pixelBuffers[frame] = block;
+    frameRanges[frame].known = false;
 }
 
 int KVT_DicomImage::LoadMonochrome2PixelData(int frame) {

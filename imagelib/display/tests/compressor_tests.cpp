@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QPixmap>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -121,6 +122,8 @@ void answerDialog(int item, int quality, bool accept) {
         auto* spin = dialog->findChild<QSpinBox*>("qualitySpin");
         EXPECT_EQ(spin->isEnabled(), item == 1);
         spin->setValue(quality);
+        if (const QString dir = qEnvironmentVariable("KORVA_SCREENSHOT_DIR"); !dir.isEmpty())
+            dialog->grab().save(dir + "/compressor_chooser.png");
         accept ? dialog->accept() : dialog->reject();
     });
 }

@@ -64,6 +64,42 @@ TEST(GreyDibTest, WindowMapsStoredValuesOntoTheRamp) {
     }
 }
 
+// The window mapping written out pixel by pixel, as the reference for whole rows.
+std::uint32_t windowIndex(std::int64_t v, std::int64_t width, std::int64_t center) {
+    const std::int64_t lo = center - width / 2;
+    std::int64_t hi = center + width / 2;
+    if (hi <= lo)
+        hi = lo + 1;
+    if (v <= lo)
+        return 0;
+    if (v >= hi)
+        return 235;
+    return static_cast<std::uint32_t>(static_cast<double>(v - lo) * 235 /
+                                      static_cast<double>(hi - lo));
+}
+
+TEST(GreyDibTest, WideRowsMapEveryPixelLikeTheFormula) {
+    // 37 columns: whole runs of sixteen and a tail, with the extreme words at the row ends.
+    const int width = 37, height = 3;
+    std::vector<std::uint16_t> words;
+    for (int i = 0; i < width * height; ++i)
+        words.push_back(static_cast<std::uint16_t>(i * 2654435761u >> 16));
+    words.front() = 0;
+    words[width - 1] = 65535;
+    words.back() = 65535;
+    Block raw = blockOf(words);
+    const std::pair<int, int> windows[] = {{400, 1064}, {65535, 32767}, {3, 40000}, {0, 65534}};
+    for (auto [windowWidth, windowCenter] : windows) {
+        CRawImgDesc desc = rawDesc(width, height, 16, windowWidth, windowCenter);
+        Block dib(kvMakeDibFromRawImg(raw.get(), &desc, 236));
+        ASSERT_TRUE(dib);
+        std::vector<std::uint32_t> expected;
+        for (std::uint16_t v : words)
+            expected.push_back(windowIndex(v, windowWidth, windowCenter));
+        EXPECT_EQ(pixelsOf(dib.get()), expected) << windowWidth << "/" << windowCenter;
+    }
+}
+
 TEST(GreyDibTest, FlatFrameMapsToIndexZeroUnderItsDefaultWindow) {
     for (int bits : {8, 16}) {
         Block raw = bits == 8 ? blockOf(std::vector<std::uint8_t>(6, 77))

@@ -12,8 +12,8 @@ DicomFixture::DicomFixture() {
     dataSet->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
 }
 
-DicomFixture::DicomFixture(std::uint16_t rows, std::uint16_t columns,
-                           std::uint16_t bitsAllocated, const char* photometric)
+DicomFixture::DicomFixture(std::uint16_t rows, std::uint16_t columns, std::uint16_t bitsAllocated,
+                           const char* photometric)
     : DicomFixture() {
     us(DCM_Rows, rows);
     us(DCM_Columns, columns);
@@ -47,8 +47,7 @@ DicomFixture& DicomFixture::remove(const DcmTagKey& tag) {
 }
 
 DicomFixture& DicomFixture::pixelBytes(const std::vector<std::uint8_t>& bytes) {
-    file_.getDataset()->putAndInsertUint8Array(DCM_PixelData, bytes.data(),
-                                               unsigned(bytes.size()));
+    file_.getDataset()->putAndInsertUint8Array(DCM_PixelData, bytes.data(), unsigned(bytes.size()));
     return *this;
 }
 

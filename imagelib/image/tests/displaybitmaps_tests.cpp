@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace gravon::test {
 namespace {
@@ -125,7 +126,9 @@ void markFirstPixel(void* dib) {
     platform::globalUnlock(dib);
 }
 
-std::uint8_t firstPixel(void* dib) { return blockBytes(dib).at(greyPixelOffset); }
+std::uint8_t firstPixel(void* dib) {
+    return blockBytes(dib).at(greyPixelOffset);
+}
 
 TEST_F(DisplayBitmaps, CacheIsClearedByWindowZoomCompressionAndForgetDib) {
     DicomFixture fixture = greyRamp(3, 3, 0, 10);
@@ -385,6 +388,34 @@ TEST_F(DisplayBitmaps, LinearBitmapSpansZeroToTheLastMaximum) {
     EXPECT_EQ(view.index(3, 0), 235);
     EXPECT_NE(linear, image.GetHDib(0)) << "not the cached bitmap";
     platform::globalFree(linear);
+}
+
+TEST_F(DisplayBitmaps, PixelBoundariesFollowTheRawImageTheBitmapIsMadeFrom) {
+    DicomFixture fixture = greyRamp(2, 2, 10, 10); // 10, 20 / 30, 40
+    KVT_DicomImage image;
+    load(image, fixture);
+    long min = 0, max = 0;
+    auto bounds = [&] {
+        image.SetWindowing(5, 5);
+        EXPECT_NE(image.GetHDib(0), nullptr);
+        image.GetPixelBoundaries(min, max);
+        return std::pair(min, max);
+    };
+    EXPECT_EQ(bounds(), std::pair(10L, 40L));
+    EXPECT_EQ(bounds(), std::pair(10L, 40L));
+
+    // A fresh frame is measured before it is zoomed; the kept zoomed raw image afterwards.
+    image.SetZoom(0.5, ZoomDuplicate);
+    EXPECT_EQ(bounds(), std::pair(10L, 40L));
+    EXPECT_EQ(bounds(), std::pair(10L, 10L));
+
+    // A raw image loaded again from a changed file is measured again.
+    image.SetZoom(1.0, ZoomDuplicate);
+    EXPECT_EQ(bounds(), std::pair(10L, 40L));
+    DicomFixture changed = greyRamp(2, 2, 50, 1);
+    write(changed);
+    EXPECT_EQ(image.UnloadData(0), 1);
+    EXPECT_EQ(bounds(), std::pair(50L, 53L));
 }
 
 TEST_F(DisplayBitmaps, CompressionOnReplacesCachedBitmapsByMotionJpegFrames) {

@@ -20,6 +20,7 @@ TEST_F(ImagePixels, SixteenBitFramesHoldStoredValues) {
         const char* intercept; // null: absent
         std::vector<std::uint16_t> words, stored;
     } cases[] = {
+        // clang-format off
         {"unsigned, rescale absent", 0, 15, nullptr, nullptr, {0, 1, 4095, 65535}, {0, 1, 4095, 65535}},
         {"unsigned, identity rescale", 0, 15, "1", "-1024", {0, 7, 300, 40000}, {0, 7, 300, 40000}},
         {"intercept 0 raises by 1024", 0, 15, "1", "0", {0, 7, 300, 3000}, {1024, 1031, 1324, 4024}},
@@ -28,6 +29,7 @@ TEST_F(ImagePixels, SixteenBitFramesHoldStoredValues) {
         {"signed HU, intercept 0", 1, 15, "1", "0", {0xFC18, 0xFFFF, 0, 1000}, {24, 1023, 1024, 2024}},
         {"slope 2", 0, 15, "2", "-1024", {0, 10, 100, 1000}, {0, 20, 200, 2000}},
         {"slope 0.5 truncates", 0, 15, "0.5", "-1024", {1, 3, 5, 7}, {0, 1, 2, 3}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,8 +95,7 @@ TEST_F(ImagePixels, PlanarAndInterleavedRgbGiveTheSameRawImage) {
 
 TEST_F(ImagePixels, FramesOfAMultiFrameFileLoadOneByOne) {
     DicomFixture fixture(2, 2, 8, "MONOCHROME2");
-    fixture.text(DCM_NumberOfFrames, "3")
-        .pixelBytes({1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
+    fixture.text(DCM_NumberOfFrames, "3").pixelBytes({1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
     KVT_DicomImage image;
     load(image, fixture);
     ASSERT_EQ(image.GetNumber(), 3);
@@ -192,8 +193,7 @@ TEST_F(ImagePixels, UntrustworthyPixelDataFailsTheFrame) {
         EXPECT_EQ(diagnosticsOf([&] { EXPECT_EQ(image.GetHDib(last), nullptr); }), "");
         EXPECT_EQ(image.GetPixelData(last), nullptr);
         image.SetWindowing(10, 5);
-        EXPECT_EQ(diagnosticsOf([&] { EXPECT_EQ(image.GetPixelData(last), nullptr); }),
-                  c.message);
+        EXPECT_EQ(diagnosticsOf([&] { EXPECT_EQ(image.GetPixelData(last), nullptr); }), c.message);
     }
 }
 

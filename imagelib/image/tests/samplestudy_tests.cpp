@@ -172,8 +172,7 @@ protected:
         EXPECT_TRUE(blockBytes(ours.GetPixelData(frame)) == expected);
     }
 
-    void checkPalette(KVT_DicomImage& ours, DicomImage& theirs, const SampleFile& file,
-                      int frame) {
+    void checkPalette(KVT_DicomImage& ours, DicomImage& theirs, const SampleFile& file, int frame) {
         std::size_t pixels = std::size_t(theirs.getWidth()) * theirs.getHeight();
         std::vector<std::uint8_t> raw = blockBytes(ours.GetPixelData(frame));
         ASSERT_EQ(raw.size(), pixels);
@@ -189,8 +188,8 @@ protected:
         for (std::size_t i = 0; i < pixels; ++i) {
             platform::RGBQUAD colour = dib.color(dib.index(int(i % width), int(i / width)));
             const std::uint8_t* rgb = output + 3 * i;
-            differing += colour.rgbRed != rgb[0] || colour.rgbGreen != rgb[1] ||
-                         colour.rgbBlue != rgb[2];
+            differing +=
+                colour.rgbRed != rgb[0] || colour.rgbGreen != rgb[1] || colour.rgbBlue != rgb[2];
         }
         EXPECT_EQ(differing, 0);
     }
