@@ -139,44 +139,96 @@ TEST(TiffFile, OpenFailuresAreReported) {
     EXPECT_EQ(ui.messages[0].text, "TiffFile :\nCan't open /nonexistent/b.tif\n");
 }
 
-// A little-endian TIFF with its directory first: a 4 × 4 grey image in one-row strips whose
-// file ends after `rowsPresent` rows, as a transfer cut short leaves it.
-std::vector<std::uint8_t> cutGreyTiff(int rowsPresent) {
-    std::vector<std::uint8_t> out{'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto put16 = [&](unsigned v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    };
-    const std::uint32_t offsetsAt = 8 + 2 + 9 * 12 + 4;
-    const std::uint32_t countsAt = offsetsAt + 16;
-    const std::uint32_t pixelsAt = countsAt + 16;
-    struct Entry {
-        unsigned tag, type;
-        std::uint32_t count, value;
-    };
-    const Entry entries[] = {{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8},
-                             {259, 3, 1, 1}, {262, 3, 1, 1}, {273, 4, 4, offsetsAt},
-                             {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 4, countsAt}};
-    put16(9);
-    for (const Entry& e : entries) {
-        put16(e.tag);
-        put16(e.type);
-        put32(e.count);
-        put32(e.value);
+// A little-endian TIFF with its directory first: a 4 × 4 image in one-row strips of 4 bytes
+// each, whatever its tags say a row needs, and a file that ends after `rowsPresent` rows, as a
+// transfer cut short or a hostile writer leaves it.
+struct TinyTiff {
+    unsigned bits = 8;
+    unsigned samples = 1;
+    unsigned photometric = 1;
+    unsigned planar = 1;
+    int rowsPresent = 4;
+
+    std::vector<std::uint8_t> bytes() const {
+        std::vector<std::uint8_t> out{'I', 'I', 42, 0, 8, 0, 0, 0};
+        auto put16 = [&](unsigned v) {
+            out.push_back(static_cast<std::uint8_t>(v));
+            out.push_back(static_cast<std::uint8_t>(v >> 8));
+        };
+        auto put32 = [&](std::uint32_t v) {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        };
+        struct Entry {
+            unsigned tag, type;
+            std::uint32_t count, value;
+        };
+        const std::uint32_t offsetsAt = 8 + 2 + 10 * 12 + 4;
+        const std::uint32_t countsAt = offsetsAt + 16;
+        const std::uint32_t pixelsAt = countsAt + 16;
+        const Entry entries[] = {
+            {256, 3, 1, 4},           {257, 3, 1, 4},         {258, 3, 1, bits},    {259, 3, 1, 1},
+            {262, 3, 1, photometric}, {273, 4, 4, offsetsAt}, {277, 3, 1, samples}, {278, 3, 1, 1},
+            {279, 4, 4, countsAt},    {284, 3, 1, planar}};
+        put16(10);
+        for (const Entry& e : entries) {
+            put16(e.tag);
+            put16(e.type);
+            put32(e.count);
+            put32(e.value);
+        }
+        put32(0);
+        for (std::uint32_t row = 0; row < 4; ++row)
+            put32(pixelsAt + 4 * row);
+        for (int row = 0; row < 4; ++row)
+            put32(4);
+        for (int row = 0; row < rowsPresent; ++row)
+            for (int x = 0; x < 4; ++x)
+                out.push_back(static_cast<std::uint8_t>(row * 40 + x));
+        return out;
     }
-    put32(0);
-    for (std::uint32_t row = 0; row < 4; ++row)
-        put32(pixelsAt + 4 * row);
-    for (int row = 0; row < 4; ++row)
-        put32(4);
-    for (int row = 0; row < rowsPresent; ++row)
-        for (int x = 0; x < 4; ++x)
-            out.push_back(static_cast<std::uint8_t>(row * 40 + x));
-    return out;
+};
+
+std::vector<std::uint8_t> cutGreyTiff(int rowsPresent) {
+    TinyTiff tiff;
+    tiff.rowsPresent = rowsPresent;
+    return tiff.bytes();
+}
+
+// Under the address sanitizer: tags that make rows longer than the strips hold, odd depths and
+// sample counts, separate planes, must be converted from buffers big enough for them.
+TEST(TiffFile, TagsThatLieAboutTheRowsStayInsideTheBuffers) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        TinyTiff tiff;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"16-bit grey in 4-byte strips", {16, 1, 1, 1, 4}, true},
+        {"RGB in 4-byte strips", {8, 3, 2, 1, 4}, true},
+        {"RGB in separate planes", {8, 3, 2, 2, 4}, true},
+        {"RGB with one sample", {8, 1, 2, 1, 4}, false},
+        {"seven grey samples", {8, 7, 1, 1, 4}, true},
+        {"3-bit min-is-white", {3, 1, 0, 1, 4}, true},
+        {"12-bit RGBA", {12, 4, 2, 1, 2}, true},
+        {"separated inks", {8, 4, 5, 1, 4}, true},
+        {"32-bit grey", {32, 1, 1, 1, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / "lying.tif";
+        writeBytes(path, c.tiff.bytes());
+        testing::internal::CaptureStdout();
+        void* dib = kvReadTiff(nullptr, path.c_str());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(dib != nullptr, c.readable);
+        if (dib) {
+            EXPECT_EQ(headerOf(dib).biWidth, 4);
+            EXPECT_EQ(pixelsOf(dib).size(), 16u);
+        }
+        platform::globalFree(dib);
+    }
 }
 
 TEST(TiffFile, RowsMissingFromACutFileAreReadAsFarAsTheyGo) {
