@@ -14,6 +14,8 @@ using gravon::ByteBuffer;
 
 constexpr std::size_t kPreambleBytes = 512;
 constexpr int kLongestShortRow = 250;
+// PICT readers take rows of fewer bytes as stored unpacked, without a length.
+constexpr int kShortestPackedRow = 8;
 // The row-bytes field keeps its top bit for the pixel-map flag.
 constexpr int kWidestRow = 0x7FFF;
 
@@ -100,6 +102,11 @@ void putRows(ByteBuffer& out, const gravon::DibLayout& dib) {
     const std::size_t start = out.bytes.size();
     std::vector<std::uint8_t> packed;
     for (int y = 0; y < dib.height; ++y) {
+        if (dib.width < kShortestPackedRow) {
+            const std::uint8_t* row = gravon::topDownRow(dib, y);
+            out.bytes.insert(out.bytes.end(), row, row + dib.width);
+            continue;
+        }
         packed.clear();
         gravon::packBitsRow({gravon::topDownRow(dib, y), static_cast<std::size_t>(dib.width)},
                             packed);

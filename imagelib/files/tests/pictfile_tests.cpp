@@ -173,7 +173,7 @@ void narrowClipRegion(const std::filesystem::path& path, int width, int height) 
 // 16 bits, one below ours at most.
 TEST(PictFile, ImageMagickReadsThePixelsWeWrote) {
     TempDir dir;
-    for (const int width : {40, 200, 251, 300}) {
+    for (const int width : {1, 5, 7, 8, 40, 200, 251, 300}) {
         SCOPED_TRACE(width);
         const Block dib = greyDisplayDib(width, 13);
         const auto path = dir / "picture.pict";
@@ -182,6 +182,19 @@ TEST(PictFile, ImageMagickReadsThePixelsWeWrote) {
         EXPECT_EQ(identify(path, "%m %w %h"), "PICT " + std::to_string(width) + " 13");
         EXPECT_LE(largestDifference(magickRgb(path), rgbOf(dib.get())), 1);
     }
+}
+
+// Rows narrower than 8 bytes are read unpacked by PICT readers, so they are written so.
+TEST(PictFile, RowsNarrowerThanEightPixelsAreStoredUnpacked) {
+    TempDir dir;
+    const Block dib =
+        makeDib(5, 3, 8, displayGreys(), {1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 9, 9, 9, 9, 9});
+    const auto path = dir / "narrow.pict";
+    ASSERT_EQ(kvWritePict(nullptr, dib.get(), path.c_str()), 1);
+    const Bytes file = fileBytes(path);
+    const auto rows = file.begin() + static_cast<long>(rowsOffset(236));
+    EXPECT_EQ(Bytes(rows, file.end()),
+              (Bytes{1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 9, 9, 9, 9, 9, 0, 0x00, 0xFF}));
 }
 
 TEST(PictFile, WriterTakesOnlyEightBitBitmaps) {
