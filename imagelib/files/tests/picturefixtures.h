@@ -1,0 +1,118 @@
+// Fixtures of the picture file tests: bitmaps like the viewer's, file bytes, and ImageMagick as
+// the independent reader and writer of the files.
+#pragma once
+
+#include "imagelib/bitmap/tests/dibfixtures.h"
+#include "korva_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace gravon::test {
+
+inline std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// The grey table of a display bitmap: 236 levels from black to white.
+inline std::vector<std::uint32_t> displayGreys() {
+    std::vector<std::uint32_t> table;
+    for (unsigned i = 0; i < 236; ++i) {
+        const unsigned grey = i * 255 / 235;
+        table.push_back(grey << 16 | grey << 8 | grey);
+    }
+    return table;
+}
+
+// Pixel values below `limit` that differ from row to row and column to column; every value
+// appears once there are at least `limit` pixels (`limit` without the factor 97).
+inline std::vector<std::uint32_t> patternPixels(int width, int height, unsigned limit) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<std::uint32_t>((y * width + x) * 97 % limit));
+    return pixels;
+}
+
+inline std::vector<std::uint32_t> patternColours(int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<std::uint32_t>((x * 9) % 256 << 16 | (y * 5) % 256 << 8 |
+                                                        (x * y) % 256));
+    return pixels;
+}
+
+inline Block greyDisplayDib(int width, int height) {
+    return makeDib(width, height, 8, displayGreys(), patternPixels(width, height, 236));
+}
+
+// The picture as red, green, blue bytes, top row first, as ImageMagick gives it.
+inline std::vector<std::uint8_t> rgbOf(void* dib) {
+    const std::vector<std::uint32_t> pixels = pixelsOf(dib);
+    const std::vector<std::uint32_t> table = tableOf(dib);
+    const bool indexed = headerOf(dib).biBitCount <= 8;
+    std::vector<std::uint8_t> rgb;
+    for (std::uint32_t pixel : pixels) {
+        const std::uint32_t colour = indexed ? (pixel < table.size() ? table[pixel] : 0) : pixel;
+        rgb.push_back(static_cast<std::uint8_t>(colour >> 16));
+        rgb.push_back(static_cast<std::uint8_t>(colour >> 8));
+        rgb.push_back(static_cast<std::uint8_t>(colour));
+    }
+    return rgb;
+}
+
+inline korva::test::CommandResult magick(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"convert"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return korva::test::runCommand(argv);
+}
+
+// ImageMagick's reading of a picture file as 8-bit red, green, blue, top row first.
+inline std::vector<std::uint8_t> magickRgb(const std::filesystem::path& picture) {
+    const std::filesystem::path raw = picture.string() + ".rgb";
+    const korva::test::CommandResult result =
+        magick({picture.string(), "-depth", "8", "rgb:" + raw.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return fileBytes(raw);
+}
+
+inline std::string identify(const std::filesystem::path& picture, const std::string& format) {
+    const korva::test::CommandResult result =
+        korva::test::runCommand({"identify", "-format", format, picture.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return result.output;
+}
+
+// The largest difference between two byte pictures of the same size.
+inline int largestDifference(const std::vector<std::uint8_t>& a,
+                             const std::vector<std::uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int largest = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, std::abs(int{a[i]} - int{b[i]}));
+    return largest;
+}
+
+inline double meanDifference(const std::vector<std::uint8_t>& a,
+                             const std::vector<std::uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    double sum = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        sum += std::abs(int{a[i]} - int{b[i]});
+    return a.empty() ? 0 : sum / static_cast<double>(a.size());
+}
+
+} // namespace gravon::test
