@@ -18,6 +18,11 @@ public:
     }
     QString askDirectory(const QString&, const QString&, QWidget* = nullptr) override { return {}; }
     void beep() override {}
+    // A still picture needs no movie compressor.
+    std::optional<platform::CompressorChoice> chooseCompressor(const platform::BITMAPINFOHEADER*,
+                                                               QWidget* = nullptr) override {
+        return std::nullopt;
+    }
 };
 
 } // namespace gravonconvert
