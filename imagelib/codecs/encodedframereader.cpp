@@ -42,10 +42,10 @@ std::optional<std::uint32_t> itemLengthAt(std::FILE* file, std::uint64_t offset)
 std::vector<Fragment> frameFragments(std::FILE* file, std::uint64_t fileSize,
                                      std::span<const std::uint32_t> frameOffsets, int frame) {
     const std::uint64_t start = frameOffsets[std::size_t(frame)];
-    if (start >= fileSize)
+    // No frame starts inside the preamble: such an offset stands for a frame without data.
+    if (start < 8 || start >= fileSize)
         return {};
-    const std::optional<std::uint32_t> first = start >= 8 ? itemLengthAt(file, start - 8)
-                                                           : std::nullopt;
+    const std::optional<std::uint32_t> first = itemLengthAt(file, start - 8);
     if (!first)
         return {Fragment{start, fileSize - start}};
     std::vector<Fragment> fragments{Fragment{start, std::min<std::uint64_t>(*first, fileSize - start)}};

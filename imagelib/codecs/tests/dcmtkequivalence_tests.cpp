@@ -8,6 +8,7 @@
 
 #include "codecfixtures.h"
 #include "korva_test_support.h"
+#include "losslessencoder.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,42 @@ std::vector<EquivalenceCase> equivalenceCases() {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, DcmtkEquivalence, ::testing::ValuesIn(equivalenceCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// DCMTK's tools write no restart intervals; the test encoder does, and DCMTK decodes them.
+TEST(DcmtkEquivalenceRestarts, RestartIntervalsOfMultiFrameFilesDecodeAsDcmtkDoes) {
+    korva::test::TempDir dir{"korva-codecs"};
+    for (const char* syntax : {"1.2.840.10008.1.2.4.57", "1.2.840.10008.1.2.4.70"}) {
+        SCOPED_TRACE(syntax);
+        test::LosslessOptions o;
+        o.width = 40;
+        o.height = 48;
+        o.precision = 12;
+        o.predictor = std::string(syntax).ends_with(".70") ? 1 : 6;
+        o.restartRows = 5;
+        const std::vector<std::vector<std::uint8_t>> streams = {
+            test::encodeLossless(test::losslessSamples(o), o),
+            test::encodeLossless(test::losslessSamples(o), o)};
+        ImageSpec image = spec(12, 1, 2);
+        const auto compressed = dir / "restarts.dcm";
+        const auto reference = dir / "reference.dcm";
+        test::writeEncapsulatedImage(compressed, image, syntax, streams);
+        ASSERT_NO_FATAL_FAILURE(test::runTool({"dcmdjpeg", compressed.string(), reference.string()}));
+        const auto expected = test::nativeFrames(reference);
+        const test::EncapsulatedFile file = test::encapsulatedFile(compressed);
+        FrameLayout layout{40, 48, 1, 2};
+        for (int frame = 0; frame < 2; ++frame) {
+            test::RecordedMessages messages;
+            void* block = loadJpegFrame(EncodedFrame{compressed.c_str(), file.frameOffsets, frame},
+                                        syntax, layout, messages);
+            ASSERT_NE(block, nullptr) << describe(messages);
+            const auto* bytes = static_cast<const std::uint8_t*>(platform::globalLock(block));
+            EXPECT_TRUE(std::vector<std::uint8_t>(bytes, bytes + layout.bytes()) ==
+                        expected[std::size_t(frame)]);
+            platform::globalUnlock(block);
+            platform::globalFree(block);
+        }
+    }
+}
 
 } // namespace
 } // namespace gravon
