@@ -174,10 +174,8 @@ EncapsulatedFile encapsulatedFile(const std::filesystem::path& path) {
     const std::vector<std::uint8_t> bytes = readAll(path);
     const unsigned long items = sequence->card();
     result.fragmentCount = items - 1;
-    // Fragments per frame: one each when they are as many as the frames, all for one frame.
-    const unsigned long perFrame = frames == 1 ? result.fragmentCount : 1;
-    if (frames > 1 && result.fragmentCount != unsigned(frames))
-        throw std::runtime_error("fixture expects one fragment per frame in multi-frame files");
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::pair<const Uint8*, std::size_t>> values;
     std::size_t searchFrom = 0;
     for (unsigned long i = 1; i < items; ++i) {
         DcmPixelItem* item = nullptr;
@@ -185,12 +183,39 @@ EncapsulatedFile encapsulatedFile(const std::filesystem::path& path) {
         Uint8* value = nullptr;
         item->getUint8Array(value);
         const std::size_t length = item->getLength();
-        const std::uint32_t offset = offsetOfItem(bytes, value, length, searchFrom);
-        if ((i - 1) % perFrame == 0) {
-            result.frameOffsets.push_back(offset);
+        offsets.push_back(offsetOfItem(bytes, value, length, searchFrom));
+        values.emplace_back(value, length);
+    }
+    // Where frames begin: from the basic offset table (item starts relative to the first
+    // fragment's item), else one fragment per frame, or all fragments for a single frame.
+    std::vector<std::uint32_t> tableStarts;
+    DcmPixelItem* table = nullptr;
+    sequence->getItem(table, 0);
+    if (table->getLength() > 0) {
+        Uint8* entries = nullptr;
+        table->getUint8Array(entries);
+        for (std::size_t k = 0; k + 4 <= table->getLength(); k += 4)
+            tableStarts.push_back(std::uint32_t(entries[k]) | std::uint32_t(entries[k + 1]) << 8 |
+                                  std::uint32_t(entries[k + 2]) << 16 |
+                                  std::uint32_t(entries[k + 3]) << 24);
+    }
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::uint32_t relative = offsets[i] - offsets[0];
+        bool starts;
+        if (!tableStarts.empty())
+            starts = std::find(tableStarts.begin(), tableStarts.end(), relative) != tableStarts.end();
+        else if (frames == 1)
+            starts = i == 0;
+        else if (offsets.size() == std::size_t(frames))
+            starts = true;
+        else
+            throw std::runtime_error("cannot tell the frames' fragments apart");
+        if (starts) {
+            result.frameOffsets.push_back(offsets[i]);
             result.frameStreams.emplace_back();
         }
-        result.frameStreams.back().insert(result.frameStreams.back().end(), value, value + length);
+        result.frameStreams.back().insert(result.frameStreams.back().end(), values[i].first,
+                                          values[i].first + values[i].second);
     }
     return result;
 }
