@@ -50,22 +50,47 @@ public:
     bool define(const std::uint8_t (&counts)[17], std::span<const std::uint8_t> values);
     bool defined() const { return defined_; }
 
-    // The decoded difference category, or -1 for a code the table does not hold.
-    int decode(JpegBitReader& bits) const {
+    // Decodes one difference (Huffman code and its extra bits, T.81 H.1.2.2). False for a
+    // code the table does not hold or a category above 16; the difference is then 0.
+    bool difference(JpegBitReader& bits, int& value) const {
+        bits.ensure32();
         const Entry entry = fast_[bits.peek(fastBits)];
+        if (entry.complete) {
+            bits.consume(entry.length);
+            value = entry.difference;
+            return true;
+        }
+        int category;
         if (entry.length) {
             bits.consume(entry.length);
-            return entry.value;
+            category = entry.category;
+        } else {
+            category = decodeLong(bits);
         }
-        return decodeLong(bits);
+        return extend(bits, category, value);
     }
 
 private:
-    static constexpr int fastBits = 9;
+    static constexpr int fastBits = 10;
+    // A code of up to fastBits bits; `complete` when its extra bits fit in the look-ahead too.
     struct Entry {
-        std::uint8_t length = 0; // 0: the code is longer than fastBits
-        std::uint8_t value = 0;
+        std::uint8_t length = 0; // bits to consume; 0: the code is longer than fastBits
+        std::uint8_t category = 0;
+        bool complete = false;
+        std::int32_t difference = 0;
     };
+    static int extendBits(unsigned raw, int category) {
+        return raw < (1u << (category - 1)) ? int(raw) - (1 << category) + 1 : int(raw);
+    }
+    static bool extend(JpegBitReader& bits, int category, int& value) {
+        if (category < 0 || category > 16) {
+            value = 0;
+            return false;
+        }
+        value = category == 0 ? 0 : category == 16 ? 32768 : extendBits(bits.take(category), category);
+        return true;
+    }
+    void addFastCode(std::int32_t code, int length, std::uint8_t category);
     int decodeLong(JpegBitReader& bits) const;
 
     bool defined_ = false;

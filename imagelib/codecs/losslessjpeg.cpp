@@ -267,7 +267,9 @@ public:
 
 private:
     int difference(const LosslessHuffmanTable& table);
-    template <int Predictor> void decodeRow(bool firstOfInterval);
+    template <int N> void decodeFirstRow();
+    template <int Predictor, int N> void decodeRow();
+    template <int N> void decodeRowFor(int predictor, bool first);
     void storeRow(int row);
 
     const StreamHeader& h_;
@@ -281,37 +283,49 @@ private:
 };
 
 int ScanDecoder::difference(const LosslessHuffmanTable& table) {
-    bits_.ensure32();
-    const int category = table.decode(bits_);
-    if (category < 0 || category > 16) {
+    int value;
+    if (!table.difference(bits_, value))
         messages_.error("Corrupt JPEG data: bad Huffman code");
-        return 0;
-    }
-    if (category == 0)
-        return 0;
-    if (category == 16)
-        return 32768;
-    const int raw = int(bits_.take(category));
-    return raw < (1 << (category - 1)) ? raw - (1 << category) + 1 : raw;
+    return value;
 }
 
-template <int Predictor> void ScanDecoder::decodeRow(bool firstOfInterval) {
-    const std::size_t n = h_.scan.size();
+// The first row of the image or of a restart interval: the first samples from the middle of
+// the range, the others from their left neighbour.
+template <int N> void ScanDecoder::decodeFirstRow() {
     const int base = 1 << std::max(h_.precision - h_.pointTransform - 1, 0);
     int* cur = current_.data();
+    for (std::size_t c = 0; c < N; ++c)
+        cur[c] = (base + difference(*h_.scan[c].table)) & 0xFFFF;
+    for (std::size_t k = N; k < samplesPerRow_; k += N)
+        for (std::size_t c = 0; c < N; ++c)
+            cur[k + c] = (cur[k + c - N] + difference(*h_.scan[c].table)) & 0xFFFF;
+}
+
+template <int Predictor, int N> void ScanDecoder::decodeRow() {
+    int* cur = current_.data();
     const int* prev = previous_.data();
-    for (std::size_t c = 0; c < n; ++c) {
-        const int predicted = firstOfInterval ? base : prev[c];
-        cur[c] = (predicted + difference(*h_.scan[c].table)) & 0xFFFF;
-    }
-    for (std::size_t i = n; i < samplesPerRow_; i += n) {
-        for (std::size_t c = 0; c < n; ++c) {
-            const std::size_t k = i + c;
-            const int predicted = firstOfInterval
-                                      ? cur[k - n]
-                                      : predictedSample(Predictor, cur[k - n], prev[k], prev[k - n]);
-            cur[k] = (predicted + difference(*h_.scan[c].table)) & 0xFFFF;
+    for (std::size_t c = 0; c < N; ++c)
+        cur[c] = (prev[c] + difference(*h_.scan[c].table)) & 0xFFFF;
+    for (std::size_t k = N; k < samplesPerRow_; k += N)
+        for (std::size_t c = 0; c < N; ++c) {
+            const std::size_t i = k + c;
+            const int predicted = predictedSample(Predictor, cur[i - N], prev[i], prev[i - N]);
+            cur[i] = (predicted + difference(*h_.scan[c].table)) & 0xFFFF;
         }
+}
+
+template <int N> void ScanDecoder::decodeRowFor(int predictor, bool first) {
+    if (first)
+        return decodeFirstRow<N>();
+    switch (predictor) {
+    case 1: return decodeRow<1, N>();
+    case 2: return decodeRow<2, N>();
+    case 3: return decodeRow<3, N>();
+    case 4: return decodeRow<4, N>();
+    case 5: return decodeRow<5, N>();
+    case 6: return decodeRow<6, N>();
+    case 7: return decodeRow<7, N>();
+    default: return decodeRow<0, N>();
     }
 }
 
@@ -352,16 +366,10 @@ bool ScanDecoder::decode() {
             rowsInInterval = 0;
             first = true;
         }
-        switch (predictor) {
-        case 1: decodeRow<1>(first); break;
-        case 2: decodeRow<2>(first); break;
-        case 3: decodeRow<3>(first); break;
-        case 4: decodeRow<4>(first); break;
-        case 5: decodeRow<5>(first); break;
-        case 6: decodeRow<6>(first); break;
-        case 7: decodeRow<7>(first); break;
-        default: decodeRow<0>(first); break;
-        }
+        if (h_.scan.size() == 1)
+            decodeRowFor<1>(predictor, first);
+        else
+            decodeRowFor<3>(predictor, first);
         storeRow(row);
         std::swap(previous_, current_);
         ++rowsInInterval;
