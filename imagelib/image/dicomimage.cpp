@@ -1,8 +1,8 @@
 // Construction, release and attribute loading of KVT_DicomImage, and its attribute queries.
 #include "imagelib/image/dicomimage.h"
 
+#include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/image/datasetfile.h"
-#include "imagelib/image/diagnostics.h"
 #include "imagelib/image/imagegeometry.h"
 #include "imagelib/image/photometric.h"
 #include "platform/globalmem.h"
@@ -74,6 +74,7 @@ void KVT_DicomImage::Reset() {
     std::memset(infoText, 0, sizeof infoText);
     pixelBuffers.reset();
     dibs.reset();
+    frameRanges.reset();
     lutEntries = 0;
     lutBits = 0;
     redLut.reset();
@@ -94,6 +95,7 @@ void KVT_DicomImage::ReleaseAll() {
     ForgetAllDibs();
     pixelBuffers.reset();
     dibs.reset();
+    frameRanges.reset();
     redLut.reset();
     greenLut.reset();
     blueLut.reset();
@@ -145,6 +147,7 @@ int KVT_DicomImage::LoadFrom(const char* path) {
     }
     pixelBuffers = std::make_unique<void*[]>(frameCount);
     dibs = std::make_unique<void*[]>(frameCount);
+    frameRanges = std::make_unique<FrameRange[]>(frameCount);
 
     for (std::size_t slot = 0; slot < std::size(informationSlots); ++slot)
         copyCut(infoText[slot], sizeof infoText[slot],

@@ -103,6 +103,17 @@ protected:
     std::int32_t invert;
 
 private:
+    // The range and default window of a kept raw image, remembered so that a window change
+    // does not scan its pixels again; forgotten whenever the raw image is replaced or freed.
+    struct FrameRange {
+        bool known;
+        std::int32_t minValue;
+        std::int32_t maxValue;
+        std::int32_t windowWidth;
+        std::int32_t windowCenter;
+    };
+    std::unique_ptr<FrameRange[]> frameRanges;
+
     void Reset();
     void ReleaseAll();
     bool IsFrameInRange(int frame) const;
@@ -115,6 +126,8 @@ private:
     // Loads the frame by its class and converts grey frames to stored values; 1 when loaded.
     int LoadRawFrame(int frame);
     CRawImgDesc DescribeFreshRawFrame() const;
+    // kvMakeWidthLevel on the frame's raw image, or what it gave for the same raw image before.
+    void MeasureRawFrame(int frame, CRawImgDesc& desc, bool fresh);
     bool DescribeKeptRawFrame(int frame, CRawImgDesc& desc) const;
     // Loads the raw image when absent (`fresh`), and describes it; 0 when it cannot be had.
     int PrepareRawFrame(int frame, CRawImgDesc& desc, bool& fresh);

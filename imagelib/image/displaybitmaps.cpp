@@ -2,11 +2,11 @@
 // window drag, aspect correction and the optional compression of cached bitmaps.
 #include "imagelib/image/dicomimage.h"
 
+#include "imagelib/bitmap/diagnostic.h"
+#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/display/rawdib.h"
 #include "imagelib/display/windowing.h"
-#include "imagelib/image/diagnostics.h"
 #include "imagelib/image/imagegeometry.h"
-#include "imagelib/image/lockedblock.h"
 #include "imagelib/image/photometric.h"
 #include "imagelib/zoom/dibzoom.h"
 #include "imagelib/zoom/rawzoom.h"
@@ -49,6 +49,21 @@ CRawImgDesc KVT_DicomImage::DescribeFreshRawFrame() const {
     desc.bits = bitsAllocated;
     desc.invert = invert;
     return desc;
+}
+
+void KVT_DicomImage::MeasureRawFrame(int frame, CRawImgDesc& desc, bool fresh) {
+    FrameRange& range = frameRanges[frame];
+    if (range.known) {
+        desc.minValue = range.minValue;
+        desc.maxValue = range.maxValue;
+        desc.windowWidth = range.windowWidth;
+        desc.windowCenter = range.windowCenter;
+        return;
+    }
+    kvMakeWidthLevel(pixelBuffers[frame], &desc);
+    // A fresh raw image is measured before it is zoomed: only one that stays as it is counts.
+    if (!fresh || kvIsUnityZoom(zoom))
+        range = {true, desc.minValue, desc.maxValue, desc.windowWidth, desc.windowCenter};
 }
 
 bool KVT_DicomImage::DescribeKeptRawFrame(int frame, CRawImgDesc& desc) const {
@@ -132,7 +147,7 @@ void* KVT_DicomImage::GetHDib(int frame) {
     bool usable = frameClass != gravon::PhotometricClass::Palette || HasUsablePalette();
     if (usable && PrepareRawFrame(frame, desc, fresh)) {
         if (frameClass == gravon::PhotometricClass::Grey) {
-            kvMakeWidthLevel(pixelBuffers[frame], &desc);
+            MeasureRawFrame(frame, desc, fresh);
             if (windowWidth == 0 && windowCenter == 0) {
                 windowWidth = desc.windowWidth;
                 windowCenter = desc.windowCenter;

@@ -2,8 +2,8 @@
 // when the image is loaded.
 #include "imagelib/image/dicomimage.h"
 
+#include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/image/datasetfile.h"
-#include "imagelib/image/diagnostics.h"
 
 #include <algorithm>
 #include <cstring>

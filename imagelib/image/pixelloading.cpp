@@ -2,9 +2,9 @@
 // stored-value conversion of grey frames, and the per-frame raw image accessors.
 #include "imagelib/image/dicomimage.h"
 
+#include "imagelib/bitmap/diagnostic.h"
+#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/image/datasetfile.h"
-#include "imagelib/image/diagnostics.h"
-#include "imagelib/image/lockedblock.h"
 #include "imagelib/image/photometric.h"
 #include "imagelib/image/pixelmodel.h"
 #include "platform/globalmem.h"
@@ -21,8 +21,8 @@ struct FrameRead {
     void* block = nullptr;
 };
 
-// Reads frame `frame` of the file's native Pixel Data, `bytes` bytes, into a new block.
-// Nothing is allocated unless the value holds the whole frame.
+// Reads frame `frame` of the file's native Pixel Data, `bytes` (non-zero) bytes, into a new
+// block. Nothing is allocated unless the value holds the whole frame.
 FrameRead readNativeFrame(const char* path, int frame, std::size_t bytes) {
     FrameRead read;
     gravon::DataSetFile dataSet(path, dcOpenEverything);
@@ -58,17 +58,25 @@ FrameRead readNativeFrame(const char* path, int frame, std::size_t bytes) {
     return read;
 }
 
+// Reads one frame for the load step `step`, writing the step's messages; null on failure.
+void* readFrameForStep(const char* path, int frame, std::size_t bytes, const char* step,
+                       bool reportMissingPixelData) {
+    if (bytes == 0)
+        return nullptr;
+    FrameRead read = readNativeFrame(path, frame, bytes);
+    std::string prefix = std::string(step) + " () : ";
+    if (read.status == ReadStatus::NoPixelData && reportMissingPixelData)
+        gravon::diagnostic(prefix + "PixelData not found");
+    else if (read.status == ReadStatus::OutOfMemory)
+        gravon::diagnostic(prefix + "Out of Memory");
+    else if (read.status == ReadStatus::ShortPixelData)
+        gravon::diagnostic(prefix + "PixelData shorter than the frame");
+    return read.block;
+}
+
 // Grey and palette frames are held as bytes or 16-bit words; any other depth has no layout.
 bool isGreyOrPaletteDepth(std::uint16_t bitsAllocated) {
     return bitsAllocated == 8 || bitsAllocated == 16;
-}
-
-void reportFailure(const char* step, ReadStatus status) {
-    std::string prefix = std::string(step) + " () : ";
-    if (status == ReadStatus::OutOfMemory)
-        gravon::diagnostic(prefix + "Out of Memory");
-    else if (status == ReadStatus::ShortPixelData)
-        gravon::diagnostic(prefix + "PixelData shorter than the frame");
 }
 
 } // namespace
@@ -76,27 +84,24 @@ void reportFailure(const char* step, ReadStatus status) {
 void KVT_DicomImage::FreeAllPixelBuffers() {
     if (!pixelBuffers)
         return;
-    for (int frame = 0; frame < int(frameCount); ++frame) {
-        platform::globalFree(pixelBuffers[frame]);
-        pixelBuffers[frame] = nullptr;
-    }
+    for (int frame = 0; frame < int(frameCount); ++frame)
+        StoreRawFrame(frame, nullptr);
 }
 
 void KVT_DicomImage::StoreRawFrame(int frame, void* block) {
     platform::globalFree(pixelBuffers[frame]);
     pixelBuffers[frame] = block;
+    frameRanges[frame].known = false;
 }
 
 int KVT_DicomImage::LoadMonochrome2PixelData(int frame) {
     if (!IsFrameInRange(frame) || !isGreyOrPaletteDepth(bitsAllocated))
         return 0;
     std::size_t bytes = std::size_t(rows) * (bitsAllocated / 8) * columns;
-    FrameRead read = readNativeFrame(fileName, frame, bytes);
-    if (read.status != ReadStatus::Loaded) {
-        reportFailure("LoadMonochrome2PixelData", read.status);
+    void* block = readFrameForStep(fileName, frame, bytes, "LoadMonochrome2PixelData", false);
+    if (!block)
         return 0;
-    }
-    StoreRawFrame(frame, read.block);
+    StoreRawFrame(frame, block);
     return 1;
 }
 
@@ -104,14 +109,10 @@ int KVT_DicomImage::LoadPalettePixelData(int frame) {
     if (!IsFrameInRange(frame) || !isGreyOrPaletteDepth(bitsAllocated))
         return 0;
     std::size_t bytes = std::size_t(rows) * (bitsAllocated / 8) * columns;
-    FrameRead read = readNativeFrame(fileName, frame, bytes);
-    if (read.status == ReadStatus::NoPixelData)
-        gravon::diagnostic("LoadPalettePixelData () : PixelData not found");
-    if (read.status != ReadStatus::Loaded) {
-        reportFailure("LoadPalettePixelData", read.status);
+    void* block = readFrameForStep(fileName, frame, bytes, "LoadPalettePixelData", true);
+    if (!block)
         return 0;
-    }
-    StoreRawFrame(frame, read.block);
+    StoreRawFrame(frame, block);
     return 1;
 }
 
@@ -120,28 +121,26 @@ int KVT_DicomImage::LoadRGBPixelData(int frame) {
         return 0;
     std::size_t pixelCount = std::size_t(rows) * columns;
     std::size_t bytes = std::size_t(columns) * (bitsAllocated / 8) * rows * 3;
-    FrameRead read = readNativeFrame(fileName, frame, bytes);
     const char* step = planarConfiguration ? "LoadRGBPixelData [Planar]" : "LoadRGBPixelData";
-    if (read.status != ReadStatus::Loaded) {
-        reportFailure(step, read.status);
+    void* block = readFrameForStep(fileName, frame, bytes, step, false);
+    if (!block)
         return 0;
-    }
     if (!planarConfiguration) {
-        StoreRawFrame(frame, read.block);
+        StoreRawFrame(frame, block);
         return 1;
     }
     void* interleaved = platform::globalAlloc(bytes);
     if (!interleaved) {
-        platform::globalFree(read.block);
-        reportFailure(step, ReadStatus::OutOfMemory);
+        platform::globalFree(block);
+        gravon::diagnostic("LoadRGBPixelData [Planar] () : Out of Memory");
         return 0;
     }
     {
-        gravon::LockedBlock planar(read.block);
+        gravon::LockedBlock planar(block);
         gravon::LockedBlock target(interleaved);
         gravon::interleavePlanarRgb(planar.bytes(), target.bytes(), pixelCount);
     }
-    platform::globalFree(read.block);
+    platform::globalFree(block);
     StoreRawFrame(frame, interleaved);
     return 1;
 }

@@ -1,9 +1,13 @@
 #include "imagelib/image/pixelmodel.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 namespace gravon {
 namespace {
+
+constexpr std::size_t wordCount = 65536;
 
 std::uint16_t highBitMask(std::uint16_t highBit) {
     // A word has 16 bits: a high bit of 15 or more keeps all of them.
@@ -39,10 +43,18 @@ void convertToStoredValues(unsigned char* pixels, std::size_t pixelCount,
                 pixels[i] = 0;
         return;
     }
+    // The rule depends on the word alone: a frame with more pixels than there are words is
+    // converted through a table of every word's stored value.
+    std::unique_ptr<std::uint16_t[]> table;
+    if (pixelCount > wordCount)
+        table.reset(new (std::nothrow) std::uint16_t[wordCount]);
+    if (table)
+        for (std::size_t word = 0; word < wordCount; ++word)
+            table[word] = storedWordValue(std::uint16_t(word), rule);
     for (std::size_t i = 0; i < pixelCount; ++i) {
         unsigned char* at = pixels + 2 * i;
         std::uint16_t word = std::uint16_t(at[0] | (at[1] << 8));
-        std::uint16_t stored = storedWordValue(word, rule);
+        std::uint16_t stored = table ? table[word] : storedWordValue(word, rule);
         at[0] = std::uint8_t(stored & 0xFF);
         at[1] = std::uint8_t(stored >> 8);
     }

@@ -158,6 +158,25 @@ TEST(StoredValueRules, FramesConvertInPlace) {
     EXPECT_EQ(words, (std::vector<unsigned char>{0x10, 0x04, 24, 0x00}));
 }
 
+TEST(StoredValueRules, LargeFramesGetTheSameValuesAsSmallOnes) {
+    // More pixels than 16-bit words: every word twice, in both byte orders of the counter.
+    const gravon::StoredValueRule rule{16, 11, 1, 0.5, -900.0};
+    const std::size_t pixelCount = 2 * 65536 + 3;
+    std::vector<unsigned char> words(2 * pixelCount);
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        std::uint16_t word = std::uint16_t(i < 65536 ? i : (i << 8) | (i >> 8));
+        words[2 * i] = std::uint8_t(word & 0xFF);
+        words[2 * i + 1] = std::uint8_t(word >> 8);
+    }
+    std::vector<unsigned char> converted = words;
+    gravon::convertToStoredValues(converted.data(), pixelCount, rule);
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        std::uint16_t word = std::uint16_t(words[2 * i] | (words[2 * i + 1] << 8));
+        std::uint16_t stored = std::uint16_t(converted[2 * i] | (converted[2 * i + 1] << 8));
+        ASSERT_EQ(stored, gravon::storedWordValue(word, rule)) << "pixel " << i;
+    }
+}
+
 TEST(PlanarRgb, PlanesBecomeTriplets) {
     const std::vector<unsigned char> planar = {1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24};
     std::vector<unsigned char> interleaved(planar.size());

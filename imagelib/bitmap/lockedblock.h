@@ -1,4 +1,5 @@
-// Scoped lock of a movable global memory block, with the block's size for bounds checks.
+// Scoped lock of a movable global memory block: the bytes are reachable only while the lock
+// lives, and the block's size travels with them so that every access can be bounds-checked.
 #pragma once
 
 #include "platform/globalmem.h"
@@ -20,6 +21,7 @@ public:
     LockedBlock(const LockedBlock&) = delete;
     LockedBlock& operator=(const LockedBlock&) = delete;
 
+    // False for a null or unknown handle.
     explicit operator bool() const { return bytes_ != nullptr; }
     std::uint8_t* bytes() const { return bytes_; }
     std::size_t size() const { return size_; }
