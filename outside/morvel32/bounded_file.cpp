@@ -9,10 +9,12 @@
 namespace morvel {
 
 namespace {
-constexpr std::size_t kWindowSize = 64 * 1024;
-}
+// Holds the attribute headers of most files; larger values are skipped or read directly.
+constexpr std::size_t kWindowSize = 16 * 1024;
+} // namespace
 
-BoundedFile::BoundedFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+BoundedFile::BoundedFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct stat info {};
     if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
         size_ = static_cast<std::uint64_t>(info.st_size);
@@ -53,15 +55,18 @@ bool BoundedFile::read(std::uint64_t offset, void* dest, std::size_t count) {
         return readDirect(offset, dest, count);
     }
     if (offset < windowStart_ || offset + count > windowStart_ + windowLength_) {
-        window_.resize(kWindowSize);
+        if (!window_) {
+            window_ = std::make_unique_for_overwrite<unsigned char[]>(kWindowSize);
+        }
         windowStart_ = offset;
-        windowLength_ = static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
-        if (!readDirect(offset, window_.data(), windowLength_)) {
+        windowLength_ =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kWindowSize, size_ - offset));
+        if (!readDirect(offset, window_.get(), windowLength_)) {
             windowLength_ = 0;
             return false;
         }
     }
-    std::memcpy(dest, window_.data() + (offset - windowStart_), count);
+    std::memcpy(dest, window_.get() + (offset - windowStart_), count);
     return true;
 }
 

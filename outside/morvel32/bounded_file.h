@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace morvel {
 
@@ -26,7 +26,7 @@ private:
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
-    std::vector<unsigned char> window_;
+    std::unique_ptr<unsigned char[]> window_;
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;
 };

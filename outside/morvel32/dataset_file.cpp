@@ -23,7 +23,8 @@ constexpr const char* kImplementationClassUID = "1.2.999.5.71.3.0.3.3.1";
 constexpr const char* kImplementationVersionName = "KORVA_DCMTK_331";
 
 bool sameFile(const std::string& a, const char* b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return !a.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b, &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -44,9 +45,11 @@ bool prepareMeta(DcmFileFormat& out, int option, E_TransferSyntax xfer) {
     DcmMetaInfo& meta = *out.getMetaInfo();
     const bool givenByDataSet = option == dcSaveExplicitLittle && meta.card() > 0;
     if (!givenByDataSet) {
-        if (out.validateMetaInfo(xfer, meta.card() > 0 ? EWM_updateMeta : EWM_createNewMeta).bad() ||
+        if (out.validateMetaInfo(xfer, meta.card() > 0 ? EWM_updateMeta : EWM_createNewMeta)
+                .bad() ||
             meta.putAndInsertString(DCM_ImplementationClassUID, kImplementationClassUID).bad() ||
-            meta.putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName).bad()) {
+            meta.putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName)
+                .bad()) {
             return false;
         }
     }
@@ -88,8 +91,12 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned /*flags*/) {
         return nullptr;
     }
     try {
+        if (!morvel::nestingIsSafe(path)) {
+            return nullptr;
+        }
         auto file = std::make_unique<DcmFileFormat>();
-        if (file->loadFile(path, EXS_Unknown, EGL_noChange, kLazyValueLength, ERM_autoDetect).bad()) {
+        if (file->loadFile(path, EXS_Unknown, EGL_noChange, kLazyValueLength, ERM_autoDetect)
+                .bad()) {
             return nullptr;
         }
         std::unique_ptr<DCT_Node> root(makeRootNode(std::move(file), path));
@@ -107,7 +114,8 @@ extern "C" void dcCloseDataSet(DCT_Node* root) {
 }
 
 int DCT_Node::SaveDataSetAs(const char* path, int option) {
-    if (!impl_->isRoot() || !path || (option != dcSaveModifiedCopy && option != dcSaveExplicitLittle)) {
+    if (!impl_->isRoot() || !path ||
+        (option != dcSaveModifiedCopy && option != dcSaveExplicitLittle)) {
         return 0;
     }
     try {
@@ -132,10 +140,15 @@ int DCT_Node::Dump(const char* textPath) const {
         return 0;
     }
     std::ofstream out(textPath);
-    if (impl_->isRoot()) {
-        impl_->file->print(out);
-    } else {
-        impl_->object->print(out);
+    try {
+        if (impl_->isRoot()) {
+            impl_->file->print(out);
+        } else {
+            impl_->object->print(out);
+        }
+    } catch (...) {
+        // DCMTK's listing of some damaged values throws.
+        return 0;
     }
     out.close();
     return out.good() ? 1 : 0;

@@ -13,10 +13,10 @@
 struct DCT_Node::Impl {
     DCT_Node* self = nullptr;
     NodeType type = dcDataSetNode;
-    DcmObject* object = nullptr;           // owned by the root's file
-    DcmItem* container = nullptr;          // data set, meta group or item holding an element
-    std::unique_ptr<DcmFileFormat> file;   // root only
-    std::string sourcePath;                // root read from a file
+    DcmObject* object = nullptr;         // owned by the root's file
+    DcmItem* container = nullptr;        // data set, meta group or item holding an element
+    std::unique_ptr<DcmFileFormat> file; // root only
+    std::string sourcePath;              // root read from a file
     std::vector<std::unique_ptr<DCT_Node>> children; // elements in tag order, or items
     std::string vr;
     bool encapsulated = false;

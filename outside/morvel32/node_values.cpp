@@ -27,8 +27,7 @@ std::optional<double> parseNumber(const OFString& text) {
     return *end == '\0' ? std::optional<double>(value) : std::nullopt;
 }
 
-template <typename T, typename Getter>
-std::optional<double> numberFrom(Getter get) {
+template <typename T, typename Getter> std::optional<double> numberFrom(Getter get) {
     T value{};
     return get(value).good() ? std::optional<double>(static_cast<double>(value)) : std::nullopt;
 }
@@ -73,8 +72,7 @@ long long integerPart(std::optional<double> value) {
 }
 
 // Copies `length` bytes of `data` into values of T (so that unaligned input is fine).
-template <typename T>
-std::optional<std::vector<T>> valuesOf(const void* data, unsigned length) {
+template <typename T> std::optional<std::vector<T>> valuesOf(const void* data, unsigned length) {
     if (length % sizeof(T) != 0) {
         return std::nullopt;
     }
@@ -113,36 +111,42 @@ OFCondition putValue(DcmElement* e, DcmItem* container, const void* data, unsign
     }
     switch (e->ident()) {
     case EVR_US:
-        return putValues<Uint16>(data, length, [&](auto* v, auto n) { return e->putUint16Array(v, n); });
+        return putValues<Uint16>(data, length,
+                                 [&](auto* v, auto n) { return e->putUint16Array(v, n); });
     case EVR_SS:
-        return putValues<Sint16>(data, length, [&](auto* v, auto n) { return e->putSint16Array(v, n); });
+        return putValues<Sint16>(data, length,
+                                 [&](auto* v, auto n) { return e->putSint16Array(v, n); });
     case EVR_UL:
     case EVR_up:
     case EVR_OL:
-        return putValues<Uint32>(data, length, [&](auto* v, auto n) { return e->putUint32Array(v, n); });
+        return putValues<Uint32>(data, length,
+                                 [&](auto* v, auto n) { return e->putUint32Array(v, n); });
     case EVR_SL:
-        return putValues<Sint32>(data, length, [&](auto* v, auto n) { return e->putSint32Array(v, n); });
+        return putValues<Sint32>(data, length,
+                                 [&](auto* v, auto n) { return e->putSint32Array(v, n); });
     case EVR_FL:
     case EVR_OF:
-        return putValues<Float32>(data, length, [&](auto* v, auto n) { return e->putFloat32Array(v, n); });
+        return putValues<Float32>(data, length,
+                                  [&](auto* v, auto n) { return e->putFloat32Array(v, n); });
     case EVR_FD:
     case EVR_OD:
-        return putValues<Float64>(data, length, [&](auto* v, auto n) { return e->putFloat64Array(v, n); });
+        return putValues<Float64>(data, length,
+                                  [&](auto* v, auto n) { return e->putFloat64Array(v, n); });
     case EVR_AT:
-        return length % 4 == 0 ? putValues<Uint16>(data, length, [&](auto* v, auto n) {
-            return e->putUint16Array(v, n / 2);
-        })
-                               : OFCondition(EC_IllegalParameter);
+        return length % 4 == 0
+                   ? putValues<Uint16>(data, length,
+                                       [&](auto* v, auto n) { return e->putUint16Array(v, n / 2); })
+                   : OFCondition(EC_IllegalParameter);
     case EVR_OB:
     case EVR_OW:
     case EVR_UN:
     case EVR_ox:
     case EVR_PixelData:
-    case EVR_OverlayData:
-    {
+    case EVR_OverlayData: {
         const bool words = wantsWords(e, container, length);
         const OFCondition put =
-            words ? putValues<Uint16>(data, length, [&](auto* v, auto n) { return e->putUint16Array(v, n); })
+            words ? putValues<Uint16>(data, length,
+                                      [&](auto* v, auto n) { return e->putUint16Array(v, n); })
                   : e->putUint8Array(static_cast<const Uint8*>(data), length);
         if (put.good() && e->ident() == EVR_PixelData) {
             // Fixes the VR that a new Pixel Data element is written with.
@@ -172,7 +176,8 @@ int DCT_Node::GetDSIntValue(unsigned index) const {
     if (!e) {
         return 0;
     }
-    return static_cast<int>(std::clamp<long long>(integerPart(numberAt(e, index)), INT_MIN, INT_MAX));
+    return static_cast<int>(
+        std::clamp<long long>(integerPart(numberAt(e, index)), INT_MIN, INT_MAX));
 }
 
 double DCT_Node::GetDSDoubleValue(unsigned index) const {
@@ -227,8 +232,10 @@ int DCT_Node::GetPixelData(int frame, unsigned bytes, void* dest) const {
     if (start >= valueLength) {
         return 0;
     }
-    const auto count = static_cast<Uint32>(std::min<unsigned long long>(bytes, valueLength - start));
-    if (e->getPartialValue(dest, static_cast<Uint32>(start), count, nullptr, EBO_LittleEndian).bad()) {
+    const auto count =
+        static_cast<Uint32>(std::min<unsigned long long>(bytes, valueLength - start));
+    if (e->getPartialValue(dest, static_cast<Uint32>(start), count, nullptr, EBO_LittleEndian)
+            .bad()) {
         return 0;
     }
     return static_cast<int>(count);

@@ -19,12 +19,13 @@ using Bytes = std::vector<unsigned char>;
 
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // An explicit little-endian element, written by hand so that its VR and length can lie.
-void element(Bytes& out, unsigned short group, unsigned short elem, const char* vr, const Bytes& value,
-             long long claimedLength = -1) {
+void element(Bytes& out, unsigned short group, unsigned short elem, const char* vr,
+             const Bytes& value, long long claimedLength = -1) {
     const auto put16 = [&](unsigned v) {
         out.push_back(static_cast<unsigned char>(v & 0xFF));
         out.push_back(static_cast<unsigned char>(v >> 8));
@@ -73,7 +74,8 @@ Bytes noise(size_t count, std::uint32_t seed) {
 }
 
 Bytes truncated(const Bytes& valid, size_t size) {
-    return Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(std::min(size, valid.size())));
+    return Bytes(valid.begin(),
+                 valid.begin() + static_cast<std::ptrdiff_t>(std::min(size, valid.size())));
 }
 
 // Replaces 4 bytes at the first occurrence of `pattern` + `skip`.
@@ -106,9 +108,18 @@ const BadFile kBadFiles[] = {
      }},
     {"random bytes", [](const Bytes&) { return noise(5000, 99); }},
     {"text file", [](const Bytes&) { return text("This is not a DICOM file at all.\n"); }},
-    {"pixel data longer than the file", [](const Bytes& v) { return patched(v, kPixelTag, 8, {0xF0, 0xFF, 0xFF, 0x7F}); }},
-    {"name longer than the file", [](const Bytes& v) { return patched(v, kNameTag, 6, {0xFF, 0xFF}); }},
-    {"item longer than its sequence", [](const Bytes& v) { return patched(v, kItemTag, 4, {0x00, 0x00, 0x01, 0x00}); }},
+    {"pixel data longer than the file",
+     [](const Bytes& v) {
+         return patched(v, kPixelTag, 8, {0xF0, 0xFF, 0xFF, 0x7F});
+     }},
+    {"name longer than the file",
+     [](const Bytes& v) {
+         return patched(v, kNameTag, 6, {0xFF, 0xFF});
+     }},
+    {"item longer than its sequence",
+     [](const Bytes& v) {
+         return patched(v, kItemTag, 4, {0x00, 0x00, 0x01, 0x00});
+     }},
     {"wrong value lengths for their VRs",
      [](const Bytes&) {
          Bytes out = partTenHeader();
@@ -139,6 +150,20 @@ const BadFile kBadFiles[] = {
          out.insert(out.end(), junk.begin(), junk.end());
          return out;
      }},
+    {"directory record with an overlong file ID",
+     [](const Bytes&) {
+         // DCMTK's listing of such a record throws.
+         Bytes record;
+         element(record, 0x0004, 0x1430, "CS", text("IMAGE "));
+         element(record, 0x0004, 0x1500, "CS", Bytes(80, 'A'));
+         Bytes out = partTenHeader();
+         element(out, 0x0004, 0x1220, "SQ", {}, 0xFFFFFFFF);
+         const auto length = static_cast<unsigned char>(record.size());
+         out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, length, 0x00, 0x00, 0x00});
+         out.insert(out.end(), record.begin(), record.end());
+         out.insert(out.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0x00, 0x00, 0x00, 0x00});
+         return out;
+     }},
     {"sequence without its delimiters",
      [](const Bytes&) {
          Bytes out = partTenHeader();
@@ -165,6 +190,42 @@ TEST(BadInput, OpensAsNullOrAsATreeThatIsSafeToRead) {
                 dcCloseDataSet(root);
             }
         }
+    }
+}
+
+// Sequences of undefined length nested `depth` deep, each holding one item.
+Bytes nestedSequences(int depth) {
+    Bytes out = partTenHeader();
+    for (int i = 0; i < depth; ++i) {
+        element(out, 0x0008, 0x1140, "SQ", {}, 0xFFFFFFFF);
+        out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF});
+    }
+    for (int i = 0; i < depth; ++i) {
+        out.insert(out.end(),
+                   {0xFE, 0xFF, 0x0D, 0xE0, 0, 0, 0, 0, 0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0});
+    }
+    return out;
+}
+
+// DCMTK's parser recurses once per level: a small file nesting tens of thousands of sequences
+// would overflow the stack, so it is refused; ordinary depths open with their positions.
+TEST(BadInput, DeepNestingIsRefusedBeforeParsing) {
+    korva::test::TempDir dir("morvel-bad");
+    const auto path = dir / "nested.dcm";
+    writeBytes(path, nestedSequences(50000));
+    EXPECT_EQ(dcOpenDataSetFile(path.c_str(), dcOpenEverything), nullptr);
+
+    writeBytes(path, nestedSequences(20));
+    Tree root(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
+    ASSERT_TRUE(root);
+    const DCT_Node* item = root->FindNode(0x0008, 0x1140)->SeqGetHead();
+    // After the meta group come 12 bytes of sequence header and 8 of item header per level.
+    auto expectedPosition = static_cast<unsigned>(partTenHeader().size()) + 20;
+    for (int level = 1; level < 20; ++level) {
+        ASSERT_TRUE(item) << "level " << level;
+        EXPECT_EQ(item->filePosition, expectedPosition) << "level " << level;
+        item = item->FindNode(0x0008, 0x1140)->SeqGetHead();
+        expectedPosition += 20;
     }
 }
 

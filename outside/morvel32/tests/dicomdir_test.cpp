@@ -11,25 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <set>
 
 namespace {
 
 using namespace morvel::test;
-
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
-
-std::string text(const DCT_Node* node) {
-    char value[256] = {};
-    if (node) {
-        node->GetValue(value, sizeof value);
-    }
-    return value;
-}
 
 unsigned link(const DCT_Node& record, unsigned short element) {
     const DCT_Node* node = record.FindNode(0x0004, element);
@@ -47,20 +33,24 @@ TEST(DicomDir, RecordLinksFindTheItemsByFilePosition) {
                 const std::string p = std::to_string(patient), s = std::to_string(series),
                                   i = std::to_string(image);
                 d->putAndInsertString(DCM_PatientID, ("PAT" + p).c_str());
-                d->putAndInsertString(DCM_StudyInstanceUID, (std::string(kStudyUid) + "." + p).c_str());
-                d->putAndInsertString(DCM_SeriesInstanceUID, (std::string(kSeriesUid) + "." + p + s).c_str());
+                d->putAndInsertString(DCM_StudyInstanceUID,
+                                      (std::string(kStudyUid) + "." + p).c_str());
+                d->putAndInsertString(DCM_SeriesInstanceUID,
+                                      (std::string(kSeriesUid) + "." + p + s).c_str());
                 const std::string sop = std::string(kSopUid) + "." + p + s + i;
                 d->putAndInsertString(DCM_SOPInstanceUID, sop.c_str());
                 d->putAndInsertString(DCM_StudyTime, "101010");
                 d->putAndInsertString(DCM_SeriesNumber, s.c_str());
                 d->putAndInsertString(DCM_StudyID, "1");
                 instances.insert(sop);
-                ASSERT_TRUE(file.saveFile((dir / ("IM" + p + s + i)).c_str(), EXS_LittleEndianExplicit).good());
+                ASSERT_TRUE(
+                    file.saveFile((dir / ("IM" + p + s + i)).c_str(), EXS_LittleEndianExplicit)
+                        .good());
             }
         }
     }
-    ASSERT_TRUE(runTool({"dcmmkdir", "+I", "+id", dir.path().string(), "+D",
-                         (dir / "DICOMDIR").string(), "+r"}));
+    ASSERT_TRUE(runTool(
+        {"dcmmkdir", "+I", "+id", dir.path().string(), "+D", (dir / "DICOMDIR").string(), "+r"}));
 
     Tree root(dcOpenDataSetFile((dir / "DICOMDIR").c_str(), dcOpenEverything));
     ASSERT_TRUE(root);
@@ -80,18 +70,19 @@ TEST(DicomDir, RecordLinksFindTheItemsByFilePosition) {
     while (!pending.empty() && reached.size() < 100) {
         const DCT_Node* record = pending.back();
         pending.pop_back();
-        const std::string type = text(record->FindNode(dcDirectoryRecordType));
+        const std::string type = textOf(record->FindNode(dcDirectoryRecordType));
         if (type == "IMAGE") {
-            reached.insert(text(record->FindNode(dcReferencedSOPInstanceUIDInFile)));
+            reached.insert(textOf(record->FindNode(dcReferencedSOPInstanceUIDInFile)));
         }
         if (const unsigned next = link(*record, 0x1400)) {
             ASSERT_TRUE(byPosition.count(next + 8)) << "next record at " << next;
-            EXPECT_EQ(text(byPosition[next + 8]->FindNode(dcDirectoryRecordType)), type);
+            EXPECT_EQ(textOf(byPosition[next + 8]->FindNode(dcDirectoryRecordType)), type);
             pending.push_back(byPosition[next + 8]);
         }
         if (const unsigned lower = link(*record, 0x1420)) {
             ASSERT_TRUE(byPosition.count(lower + 8)) << "lower record at " << lower;
-            EXPECT_EQ(text(byPosition[lower + 8]->FindNode(dcDirectoryRecordType)), below.at(type));
+            EXPECT_EQ(textOf(byPosition[lower + 8]->FindNode(dcDirectoryRecordType)),
+                      below.at(type));
             pending.push_back(byPosition[lower + 8]);
         }
     }

@@ -33,7 +33,8 @@ TEST(ElementTable, PinsTheIdentifiersOtherDeliverablesStore) {
                              {0x0010, 0x0040, 163}, {0x0008, 0x0060, 100}, {0x0020, 0x000D, 373},
                              {0x0020, 0x000E, 374}, {0x0008, 0x0018, 80}};
     for (const Pinned& p : pinned) {
-        EXPECT_EQ(dcFindElementIdType(p.group, p.element), p.id) << std::hex << p.group << "," << p.element;
+        EXPECT_EQ(dcFindElementIdType(p.group, p.element), p.id)
+            << std::hex << p.group << "," << p.element;
     }
 }
 

@@ -15,17 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 using namespace morvel::test;
 using Bytes = std::vector<unsigned char>;
-
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
 
 struct Compression {
     const char* name;
@@ -113,7 +106,8 @@ TEST_P(CompressedFile, FindsEachFramesFragmentsAtTheirFileOffsets) {
         Bytes frame;
         for (const DCT_Fragment& fragment : fragments) {
             ASSERT_LE(fragment.offset + fragment.length, bytes_.size());
-            EXPECT_EQ(u32At(fragment.offset - 8), 0xE000FFFEu) << "an item tag precedes each fragment";
+            EXPECT_EQ(u32At(fragment.offset - 8), 0xE000FFFEu)
+                << "an item tag precedes each fragment";
             EXPECT_EQ(u32At(fragment.offset - 4), fragment.length);
             ours.emplace_back(bytes_.begin() + fragment.offset,
                               bytes_.begin() + fragment.offset + fragment.length);
@@ -135,6 +129,16 @@ TEST_P(CompressedFile, FindsEachFramesFragmentsAtTheirFileOffsets) {
     EXPECT_EQ(pixels_->GetPixelData(0, sizeof none, none), 0) << "no native frames in it";
 }
 
+TEST_P(CompressedFile, SavedCopyKeepsTheCompressedFrames) {
+    const auto copyPath = dir_ / "copy.dcm";
+    ASSERT_TRUE(root_->SaveDataSetAs(copyPath.c_str(), dcSaveModifiedCopy));
+    EXPECT_EQ(dcmtkFragments(copyPath), dcmtkFragments(dir_ / "compressed.dcm"));
+    Tree copy(dcOpenDataSetFile(copyPath.c_str(), dcOpenAttributes));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->FindNode(dcPixelData)->IsEncodedPixelData());
+    EXPECT_EQ(copy->FindNode(dcPixelData)->GetEncodedFrameCount(), kCompressedFrames);
+}
+
 INSTANTIATE_TEST_SUITE_P(Compressors, CompressedFile, ::testing::ValuesIn(kCompressions),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -143,7 +147,9 @@ TEST(SplitIntoFrames, UsesTheOffsetTableThenOneFragmentPerFrameThenImageStarts) 
     // Fragments of 10, 20, 30 and 40 bytes, items back to back from file offset 1000.
     const std::vector<DCT_Fragment> fragments = {{1008, 10}, {1026, 20}, {1054, 30}, {1092, 40}};
     const auto noImages = [](const DCT_Fragment&) { return false; };
-    const auto imagesAt0And2 = [](const DCT_Fragment& f) { return f.offset == 1008 || f.offset == 1054; };
+    const auto imagesAt0And2 = [](const DCT_Fragment& f) {
+        return f.offset == 1008 || f.offset == 1054;
+    };
     using Frames = std::vector<std::vector<DCT_Fragment>>;
     struct Case {
         const char* name;
@@ -154,11 +160,25 @@ TEST(SplitIntoFrames, UsesTheOffsetTableThenOneFragmentPerFrameThenImageStarts) 
     };
     const Case cases[] = {
         {"table", {0, 46}, 2, false, {{fragments[0], fragments[1]}, {fragments[2], fragments[3]}}},
-        {"table wins over frame count", {0, 18, 46}, 2, false,
+        {"table wins over frame count",
+         {0, 18, 46},
+         2,
+         false,
          {{fragments[0]}, {fragments[1]}, {fragments[2], fragments[3]}}},
-        {"table off the item tags", {0, 47}, 4, false, {{fragments[0]}, {fragments[1]}, {fragments[2]}, {fragments[3]}}},
-        {"one per frame", {}, 4, false, {{fragments[0]}, {fragments[1]}, {fragments[2]}, {fragments[3]}}},
-        {"fewer fragments than frames", {}, 6, false,
+        {"table off the item tags",
+         {0, 47},
+         4,
+         false,
+         {{fragments[0]}, {fragments[1]}, {fragments[2]}, {fragments[3]}}},
+        {"one per frame",
+         {},
+         4,
+         false,
+         {{fragments[0]}, {fragments[1]}, {fragments[2]}, {fragments[3]}}},
+        {"fewer fragments than frames",
+         {},
+         6,
+         false,
          {{fragments[0]}, {fragments[1]}, {fragments[2]}, {fragments[3]}}},
         {"image starts", {}, 2, true, {{fragments[0], fragments[1]}, {fragments[2], fragments[3]}}},
         {"no way to split", {}, 3, true, {fragments}},
@@ -166,9 +186,9 @@ TEST(SplitIntoFrames, UsesTheOffsetTableThenOneFragmentPerFrameThenImageStarts) 
         {"frame count absent", {}, 0, false, {fragments}},
     };
     for (const Case& c : cases) {
-        const Frames frames = morvel::splitIntoFrames(fragments, c.table, c.frames,
-                                                      c.images ? std::function<bool(const DCT_Fragment&)>(imagesAt0And2)
-                                                               : noImages);
+        const Frames frames = morvel::splitIntoFrames(
+            fragments, c.table, c.frames,
+            c.images ? std::function<bool(const DCT_Fragment&)>(imagesAt0And2) : noImages);
         ASSERT_EQ(frames.size(), c.expected.size()) << c.name;
         for (size_t i = 0; i < frames.size(); ++i) {
             ASSERT_EQ(frames[i].size(), c.expected[i].size()) << c.name << " frame " << i;

@@ -34,7 +34,8 @@ void exerciseValues(const DCT_Node& node, std::uint64_t fileSize) {
     for (const unsigned bytes : {1u, 7u, 4096u}) {
         std::vector<unsigned char> frame(bytes);
         for (int f = -1; f < 3; ++f) {
-            check(node.GetPixelData(f, bytes, frame.data()) <= static_cast<int>(bytes), "GetPixelData");
+            check(node.GetPixelData(f, bytes, frame.data()) <= static_cast<int>(bytes),
+                  "GetPixelData");
         }
     }
     node.IsEncodedPixelData();
@@ -46,7 +47,8 @@ void exerciseValues(const DCT_Node& node, std::uint64_t fileSize) {
         std::vector<DCT_Fragment> fragments(static_cast<size_t>(count > 0 ? count : 0));
         node.GetEncodedFrameFragments(f, fragments.data(), count);
         for (const DCT_Fragment& fragment : fragments) {
-            check(fragment.offset + std::uint64_t{fragment.length} <= fileSize, "fragment in the file");
+            check(fragment.offset + std::uint64_t{fragment.length} <= fileSize,
+                  "fragment in the file");
         }
     }
 }

@@ -16,6 +16,14 @@
 
 namespace morvel::test {
 
+std::string textOf(const DCT_Node* node) {
+    char value[256] = {};
+    if (node) {
+        node->GetValue(value, sizeof value);
+    }
+    return value;
+}
+
 std::uint16_t pixelValue(int frame, int index) {
     return static_cast<std::uint16_t>(0x0100 * (frame + 1) + 0x1011 * index);
 }

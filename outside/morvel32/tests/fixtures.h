@@ -2,10 +2,13 @@
 // tools): a small two-frame image in each uncompressed encoding, compressed copies, DICOMDIRs.
 #pragma once
 
+#include "contracts/morvel32.h"
+
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,14 @@ constexpr const char* kPatientId = "PID-42";
 constexpr const char* kStudyUid = "1.2.826.0.1.3680043.2.1143.1";
 constexpr const char* kSeriesUid = "1.2.826.0.1.3680043.2.1143.1.2";
 constexpr const char* kSopUid = "1.2.826.0.1.3680043.2.1143.1.2.3";
+
+// A tree that closes itself.
+struct TreeCloser {
+    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
+};
+using Tree = std::unique_ptr<DCT_Node, TreeCloser>;
+// The text value of a node, "" when it is absent (a bounded copy of at most 255 characters).
+std::string textOf(const DCT_Node* node);
 
 // Pixel word i of frame f, chosen so that both bytes of a word matter.
 std::uint16_t pixelValue(int frame, int index);

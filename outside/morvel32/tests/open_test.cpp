@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -34,12 +33,8 @@ const Encoding kEncodings[] = {
     {"BareExplicitLittle", EXS_LittleEndianExplicit, true, false},
 };
 
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
-
-std::string text(const DCT_Node* node) {
+// Reads with the unbounded GetValue into exactly valueLength + 1 bytes, as callers do.
+std::string exactText(const DCT_Node* node) {
     if (!node) {
         return "<absent>";
     }
@@ -65,8 +60,9 @@ protected:
     const Encoding& encoding() const { return std::get<0>(GetParam()); }
     unsigned short u16At(unsigned offset) const {
         EXPECT_LE(offset + 2, bytes_.size());
-        return encoding().bigEndian ? static_cast<unsigned short>(bytes_[offset] << 8 | bytes_[offset + 1])
-                                    : static_cast<unsigned short>(bytes_[offset + 1] << 8 | bytes_[offset]);
+        return encoding().bigEndian
+                   ? static_cast<unsigned short>(bytes_[offset] << 8 | bytes_[offset + 1])
+                   : static_cast<unsigned short>(bytes_[offset + 1] << 8 | bytes_[offset]);
     }
     // The tag stored at a node's file position.
     std::pair<unsigned short, unsigned short> tagAt(unsigned offset, bool meta) const {
@@ -85,12 +81,12 @@ protected:
 
 TEST_P(OpenEncoding, ReadsTextsAndNumbersThroughTheTypedGetters) {
     DCT_Node& root = *root_;
-    EXPECT_EQ(text(root.FindNode(dcPatientName)), kPatientName);
+    EXPECT_EQ(exactText(root.FindNode(dcPatientName)), kPatientName);
     EXPECT_EQ(root.FindNode(dcPatientName)->valueLength, std::strlen(kPatientName));
-    EXPECT_EQ(text(root.FindNode(0x0010, 0x0020)), kPatientId);
-    EXPECT_EQ(text(root.FindNode(dcPatientSex)), "M") << "padding is not part of the text";
-    EXPECT_EQ(text(root.FindNode(dcImageType)), "ORIGINAL\\PRIMARY\\AXIAL");
-    EXPECT_EQ(text(root.FindNode(dcSOPInstanceUID)), kSopUid);
+    EXPECT_EQ(exactText(root.FindNode(0x0010, 0x0020)), kPatientId);
+    EXPECT_EQ(exactText(root.FindNode(dcPatientSex)), "M") << "padding is not part of the text";
+    EXPECT_EQ(exactText(root.FindNode(dcImageType)), "ORIGINAL\\PRIMARY\\AXIAL");
+    EXPECT_EQ(exactText(root.FindNode(dcSOPInstanceUID)), kSopUid);
     EXPECT_EQ(root.FindNode(dcRows)->GetUSValue(), kRows);
     EXPECT_EQ(root.FindNode(dcColumns)->GetUSValue(), kColumns);
     EXPECT_EQ(root.FindNode(dcNumberOfFrames)->GetDSIntValue(), kFrames);
@@ -101,7 +97,8 @@ TEST_P(OpenEncoding, ReadsTextsAndNumbersThroughTheTypedGetters) {
     EXPECT_EQ(root.FindNode(dcBitsAllocated)->GetULValue(), 16u);
     EXPECT_EQ(root.FindNode(dcStudyDescription), nullptr);
     if (!encoding().bare) {
-        EXPECT_EQ(text(root.FindNode(dcTransferSyntaxUID)), DcmXfer(encoding().xfer).getXferID());
+        EXPECT_EQ(exactText(root.FindNode(dcTransferSyntaxUID)),
+                  DcmXfer(encoding().xfer).getXferID());
     }
 }
 
@@ -123,12 +120,14 @@ TEST_P(OpenEncoding, CopiesBinaryValuesLittleEndianAndFramesWithinBounds) {
     for (int f = 0; f < kFrames; ++f) {
         std::vector<unsigned char> frame(frameSize + 4, 0xEE);
         EXPECT_EQ(pixels->GetPixelData(f, frameSize, frame.data()), static_cast<int>(frameSize));
-        EXPECT_EQ(std::vector<unsigned char>(frame.begin(), frame.begin() + frameSize), frameBytes(f));
+        EXPECT_EQ(std::vector<unsigned char>(frame.begin(), frame.begin() + frameSize),
+                  frameBytes(f));
         EXPECT_EQ(frame[frameSize], 0xEE);
     }
     // A request larger than what remains gets only what remains.
     std::vector<unsigned char> big(frameSize * 4, 0xEE);
-    EXPECT_EQ(pixels->GetPixelData(1, frameSize + 10, big.data()), static_cast<int>(frameSize - 10));
+    EXPECT_EQ(pixels->GetPixelData(1, frameSize + 10, big.data()),
+              static_cast<int>(frameSize - 10));
     EXPECT_EQ(big[frameSize - 10], 0xEE);
     EXPECT_EQ(pixels->GetPixelData(kFrames, frameSize, big.data()), 0);
     EXPECT_EQ(pixels->GetPixelData(-1, frameSize, big.data()), 0);
@@ -140,8 +139,8 @@ TEST_P(OpenEncoding, WalksSequenceItemsAndKnowsWhereEveryNodeIsInTheFile) {
     ASSERT_TRUE(sequence);
     DCT_Node* first = sequence->SeqGetHead();
     ASSERT_TRUE(first && first->nextSibling);
-    EXPECT_EQ(text(first->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.4");
-    EXPECT_EQ(text(first->nextSibling->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.5");
+    EXPECT_EQ(exactText(first->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.4");
+    EXPECT_EQ(exactText(first->nextSibling->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.5");
     EXPECT_EQ(first->nextSibling->nextSibling, nullptr);
 
     for (DCT_Node* node = root.GetFirstChild(); node; node = node->nextSibling) {
@@ -178,7 +177,7 @@ TEST_P(OpenEncoding, TextsEqualDcmtksOwnReading) {
         while (!expected.empty() && (expected.back() == ' ' || expected.back() == '\0')) {
             expected.erase(expected.size() - 1);
         }
-        EXPECT_EQ(text(node), expected.c_str()) << key.toString();
+        EXPECT_EQ(exactText(node), expected.c_str()) << key.toString();
         ++compared;
     }
     EXPECT_GT(compared, 15);

@@ -12,28 +12,15 @@
 
 #include <cstring>
 #include <fstream>
-#include <memory>
 
 namespace {
 
 using namespace morvel::test;
 using Bytes = std::vector<unsigned char>;
 
-struct Closer {
-    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
-};
-using Tree = std::unique_ptr<DCT_Node, Closer>;
-
-std::string text(const DCT_Node* node) {
-    char value[256] = {};
-    if (node) {
-        node->GetValue(value, sizeof value);
-    }
-    return value;
-}
-
 void insertText(DCT_Node& root, ElementIdType id, const std::string& value) {
-    ASSERT_TRUE(root.InsertNode(id, const_cast<char*>(value.data()), static_cast<unsigned>(value.size())))
+    ASSERT_TRUE(
+        root.InsertNode(id, const_cast<char*>(value.data()), static_cast<unsigned>(value.size())))
         << id;
 }
 
@@ -94,9 +81,9 @@ TEST(SaveExplicitLittle, EndsWithTheEmptyPixelDataLengthSoThatThePixelsCanBeAppe
     }
     Tree reread(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(text(reread->FindNode(dcImplementationClassUID)), "99.99.99.99");
-    EXPECT_EQ(text(reread->FindNode(dcMediaStorageSOPClassUID)), "SC");
-    EXPECT_EQ(text(reread->FindNode(dcPatientSex)), "F");
+    EXPECT_EQ(textOf(reread->FindNode(dcImplementationClassUID)), "99.99.99.99");
+    EXPECT_EQ(textOf(reread->FindNode(dcMediaStorageSOPClassUID)), "SC");
+    EXPECT_EQ(textOf(reread->FindNode(dcPatientSex)), "F");
     EXPECT_EQ(reread->FindNode(dcRows)->GetUSValue(), 2);
     Bytes frame(6);
     EXPECT_EQ(reread->FindNode(dcPixelData)->GetPixelData(1, 6, frame.data()), 6);
@@ -127,10 +114,10 @@ TEST(SaveExplicitLittle, GivesAMetaHeaderOfOurOwnWhenTheDataSetHasNone) {
     ASSERT_TRUE(root.SaveDataSetAs((dir / "plain.dcm").c_str(), dcSaveExplicitLittle));
     Tree reread(dcOpenDataSetFile((dir / "plain.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(text(reread->FindNode(dcImplementationClassUID)), "1.2.999.5.71.3.0.3.3.1");
-    EXPECT_EQ(text(reread->FindNode(dcImplementationVersionName)), "KORVA_DCMTK_331");
-    EXPECT_EQ(text(reread->FindNode(dcTransferSyntaxUID)), "1.2.840.10008.1.2.1");
-    EXPECT_EQ(text(reread->FindNode(dcMediaStorageSOPInstanceUID)), "1.2.3.9");
+    EXPECT_EQ(textOf(reread->FindNode(dcImplementationClassUID)), "1.2.999.5.71.3.0.3.3.1");
+    EXPECT_EQ(textOf(reread->FindNode(dcImplementationVersionName)), "KORVA_DCMTK_331");
+    EXPECT_EQ(textOf(reread->FindNode(dcTransferSyntaxUID)), "1.2.840.10008.1.2.1");
+    EXPECT_EQ(textOf(reread->FindNode(dcMediaStorageSOPInstanceUID)), "1.2.3.9");
 }
 
 class SaveModifiedCopy : public ::testing::TestWithParam<E_TransferSyntax> {};
@@ -143,10 +130,10 @@ TEST_P(SaveModifiedCopy, KeepsTheEncodingAndPixelsAndMarksTheMetaHeaderAsOurs) {
     std::string anonymous = "Anonymous";
     DCT_Node* name = root->FindNode(dcPatientName);
     ASSERT_TRUE(name->SetValue(anonymous.data(), static_cast<unsigned>(anonymous.size())));
-    EXPECT_EQ(text(name), anonymous);
+    EXPECT_EQ(textOf(name), anonymous);
     EXPECT_EQ(name->valueLength, anonymous.size() + 1) << "padded to an even length";
     EXPECT_EQ(root->InsertNode(dcPatientName, anonymous.data(), 4), name) << "replaces the value";
-    EXPECT_EQ(text(name), "Anon");
+    EXPECT_EQ(textOf(name), "Anon");
     insertText(*root, dcStudyDescription, "Head");
     unsigned short rows = kRows;
     EXPECT_TRUE(root->FindNode(dcRows)->SetValue(&rows, 2));
@@ -155,11 +142,12 @@ TEST_P(SaveModifiedCopy, KeepsTheEncodingAndPixelsAndMarksTheMetaHeaderAsOurs) {
 
     Tree copy(dcOpenDataSetFile((dir / "copy.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(text(copy->FindNode(dcPatientName)), "Anon");
-    EXPECT_EQ(text(copy->FindNode(dcStudyDescription)), "Head");
-    EXPECT_EQ(text(copy->FindNode(dcTransferSyntaxUID)), DcmXfer(GetParam()).getXferID());
+    EXPECT_EQ(textOf(copy->FindNode(dcPatientName)), "Anon");
+    EXPECT_EQ(textOf(copy->FindNode(dcStudyDescription)), "Head");
+    EXPECT_EQ(textOf(copy->FindNode(dcTransferSyntaxUID)), DcmXfer(GetParam()).getXferID());
     std::vector<unsigned char> frame(kRows * kColumns * 2);
-    EXPECT_EQ(copy->FindNode(dcPixelData)->GetPixelData(1, static_cast<unsigned>(frame.size()), frame.data()),
+    EXPECT_EQ(copy->FindNode(dcPixelData)
+                  ->GetPixelData(1, static_cast<unsigned>(frame.size()), frame.data()),
               static_cast<int>(frame.size()));
     EXPECT_EQ(frame, frameBytes(1));
     const std::string listing = dump(dir / "copy.dcm");
@@ -171,6 +159,25 @@ INSTANTIATE_TEST_SUITE_P(Encodings, SaveModifiedCopy,
                          ::testing::Values(EXS_LittleEndianExplicit, EXS_LittleEndianImplicit,
                                            EXS_BigEndianExplicit));
 
+// Values still in the source file are copied from it into the new file.
+TEST(SaveModifiedCopyOf, AFileWithLargeValuesCopiesThemFromTheSource) {
+    korva::test::TempDir dir("morvel-save");
+    writeEightBitImage(dir / "large.dcm", 64, 64, 3);
+    Tree root(dcOpenDataSetFile((dir / "large.dcm").c_str(), dcOpenAttributes));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->SaveDataSetAs((dir / "copy.dcm").c_str(), dcSaveModifiedCopy));
+    Tree source(dcOpenDataSetFile((dir / "large.dcm").c_str(), dcOpenEverything));
+    Tree copy(dcOpenDataSetFile((dir / "copy.dcm").c_str(), dcOpenEverything));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->FindNode(dcPixelData)->valueLength, 3u * 4096u);
+    std::vector<unsigned char> expected(4096), frame(4096);
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_EQ(source->FindNode(dcPixelData)->GetPixelData(f, 4096, expected.data()), 4096);
+        ASSERT_EQ(copy->FindNode(dcPixelData)->GetPixelData(f, 4096, frame.data()), 4096);
+        EXPECT_EQ(frame, expected) << "frame " << f;
+    }
+}
+
 TEST(SaveModifiedCopyOf, ABareDataSetBecomesAPartTenFile) {
     korva::test::TempDir dir("morvel-save");
     writeBareDataSet(dir / "bare.dcm", EXS_LittleEndianImplicit);
@@ -180,7 +187,7 @@ TEST(SaveModifiedCopyOf, ABareDataSetBecomesAPartTenFile) {
     EXPECT_TRUE(dcIsDicomFile((dir / "copy.dcm").c_str()));
     Tree copy(dcOpenDataSetFile((dir / "copy.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(text(copy->FindNode(dcMediaStorageSOPInstanceUID)), kSopUid);
+    EXPECT_EQ(textOf(copy->FindNode(dcMediaStorageSOPInstanceUID)), kSopUid);
 }
 
 // Large values are read from the source on demand; saving over the source must not lose them.
@@ -203,7 +210,7 @@ TEST(SaveModifiedCopyOf, TheSourceFileItselfKeepsItsLargeValues) {
     EXPECT_EQ(frame, expected);
     Tree saved(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
     ASSERT_TRUE(saved);
-    EXPECT_EQ(text(saved->FindNode(dcPatientName)), name);
+    EXPECT_EQ(textOf(saved->FindNode(dcPatientName)), name);
     EXPECT_EQ(saved->FindNode(dcPixelData)->GetPixelData(2, 4096, frame.data()), 4096);
     EXPECT_EQ(frame, expected);
 }
@@ -224,7 +231,8 @@ TEST(Dump, ListsTheDataSetAsText) {
     Tree root(dcOpenDataSetFile((dir / "source.dcm").c_str(), dcOpenEverything));
     ASSERT_TRUE(root->Dump((dir / "dump.txt").c_str()));
     std::ifstream in(dir / "dump.txt");
-    const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string listing((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     EXPECT_NE(listing.find("(0010,0010) PN [Doe^John]"), std::string::npos) << listing;
     EXPECT_NE(listing.find("(0020,000d) UI [" + std::string(kStudyUid) + "]"), std::string::npos);
     EXPECT_EQ(root->Dump((dir / "missing" / "dump.txt").c_str()), 0);
