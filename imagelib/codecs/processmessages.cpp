@@ -1,7 +1,7 @@
 // The decoders' messages in a running program.
 #include "imagelib/codecs/codecmessages.h"
 
-#include "imagelib/image/diagnostics.h"
+#include "imagelib/bitmap/diagnostic.h"
 #include "platform/ui.h"
 
 #include <QString>
