@@ -4,6 +4,7 @@
 #include "imagelib/codecs/encodedframe.h"
 #include "imagelib/codecs/framelayout.h"
 #include "imagelib/codecs/jpegframe.h"
+#include "imagelib/codecs/jpegframeheader.h"
 #include "platform/globalmem.h"
 
 #include "codecfixtures.h"
@@ -28,6 +29,7 @@ struct EquivalenceCase {
     bool expectFragmented = false;
     JpegDecoder decoder = JpegDecoder::Lossless; // for JPEG files
     const char* splitBytes = nullptr; // then split into fragments by gdcmconv
+    int precision = 0;                // of the JPEG frame header, when the case is about it
 };
 
 ImageSpec spec(int bits, int samples = 1, int frames = 1, std::uint16_t rows = 48,
@@ -97,6 +99,8 @@ TEST_P(DcmtkEquivalence, DecodedFramesEqualDcmtkDecompression) {
     const bool rle = file.transferSyntax == rleTransferSyntax;
     if (!rle)
         EXPECT_EQ(chooseJpegDecoder(file.frameStreams[0], file.transferSyntax.c_str()), c.decoder);
+    if (c.precision)
+        EXPECT_EQ(findJpegFrameHeader(file.frameStreams[0])->precision, c.precision);
 
     FrameLayout layout;
     ASSERT_TRUE(encodedFrameLayout(c.spec.rows, c.spec.columns, c.spec.bitsStored <= 8 ? 8 : 16,
@@ -162,11 +166,17 @@ std::vector<EquivalenceCase> equivalenceCases() {
          "Lossless12BitSv5", "Lossless12BitSv6", "Lossless12BitSv7"},
         {"Lossless16BitSv1", "Lossless16BitSv2", "Lossless16BitSv3", "Lossless16BitSv4",
          "Lossless16BitSv5", "Lossless16BitSv6", "Lossless16BitSv7"}};
+    // DCMTK's true lossless codec codes 16-bit words with precision 16; its older codec keeps
+    // the 12 bits stored.
     const int precisions[3] = {8, 12, 16};
     for (int p = 0; p < 3; ++p)
-        for (int sv = 1; sv <= 7; ++sv)
-            cases.push_back({names[p][sv - 1], spec(precisions[p]),
-                             {"dcmcjpeg", "+el", "+sv", std::to_string(sv)}, "dcmdjpeg", 0});
+        for (int sv = 1; sv <= 7; ++sv) {
+            std::vector<std::string> compress = {"dcmcjpeg", "+el", "+sv", std::to_string(sv)};
+            if (precisions[p] == 12)
+                compress.push_back("+pl");
+            cases.push_back({names[p][sv - 1], spec(precisions[p]), compress, "dcmdjpeg", 0, false,
+                             JpegDecoder::Lossless, nullptr, precisions[p]});
+        }
     return cases;
 }
 
