@@ -280,12 +280,16 @@ private:
     std::size_t samplesPerRow_;
     std::vector<int> previous_;
     std::vector<int> current_;
+    bool reportedBadCode_ = false;
 };
 
 int ScanDecoder::difference(const LosslessHuffmanTable& table) {
     int value;
-    if (!table.difference(bits_, value))
+    // Once per frame: a hostile stream could otherwise write a line for every sample.
+    if (!table.difference(bits_, value) && !reportedBadCode_) {
         messages_.error("Corrupt JPEG data: bad Huffman code");
+        reportedBadCode_ = true;
+    }
     return value;
 }
 

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {frameDoesNotMatchImage}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LosslessJpeg, BadHuffmanCodesCountAsZeroAndAreReported) {
+TEST(LosslessJpeg, BadHuffmanCodesCountAsZeroAndAreReportedOncePerFrame) {
     LosslessOptions o = options(8, 1);
     Bytes stream = test::encodeLossless(test::losslessSamples(o), o);
     // All-ones codes are not in the table.
@@ -236,8 +236,9 @@ TEST(LosslessJpeg, BadHuffmanCodesCountAsZeroAndAreReported) {
     stream.insert(stream.end(), {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xD9});
     const Decoded d = decode(stream, layoutOf(o));
     ASSERT_TRUE(d.ok);
-    ASSERT_FALSE(d.messages.errors.empty());
-    EXPECT_EQ(d.messages.errors[0], "Corrupt JPEG data: bad Huffman code");
+    EXPECT_EQ(d.messages.errors, std::vector<std::string>{"Corrupt JPEG data: bad Huffman code"});
+    // Every sample after the good data took a zero difference from its predictor.
+    EXPECT_EQ(d.pixels.back(), d.pixels[d.pixels.size() - 2]);
 }
 
 TEST(LosslessJpeg, DeeperPrecisionThanTheLayoutIsRefused) {
