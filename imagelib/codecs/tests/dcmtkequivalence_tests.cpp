@@ -158,6 +158,8 @@ std::vector<EquivalenceCase> equivalenceCases() {
         {"BaselineYbrFull422", spec(8, 3), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1, false,
          JpegDecoder::Libjpeg},
         {"Progressive", spec(8), {"dcmcjpeg", "+ep"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
+        {"SpectralSelection", spec(8), {"dcmcjpeg", "+es"}, "dcmdjpeg", 1, false,
+         JpegDecoder::Libjpeg},
     };
     static const char* names[3][7] = {
         {"Lossless8BitSv1", "Lossless8BitSv2", "Lossless8BitSv3", "Lossless8BitSv4",
