@@ -37,9 +37,8 @@ struct ImageKind {
     int samples;
 };
 
-const ImageKind kinds[] = {{"CT512x512x12bit", 512, 12, 1},
-                           {"Grey512x512x8bit", 512, 8, 1},
-                           {"Rgb256x256", 256, 8, 3}};
+const ImageKind kinds[] = {
+    {"CT512x512x12bit", 512, 12, 1}, {"Grey512x512x8bit", 512, 8, 1}, {"Rgb256x256", 256, 8, 3}};
 
 // A body-like disc with smooth structures and noise, as CT and MR frames look to a coder.
 int phantom(int x, int y, int sample, int size, int top, std::uint32_t& noise) {
@@ -111,7 +110,8 @@ EncodedImage encode(const ImageKind& kind, E_TransferSyntax syntax,
     Uint8* value = nullptr;
     item->getUint8Array(value);
     image.stream.assign(value, value + item->getLength());
-    image.layout = gravon::FrameLayout{kind.size, kind.size, kind.samples, kind.bitsStored > 8 ? 2 : 1};
+    image.layout =
+        gravon::FrameLayout{kind.size, kind.size, kind.samples, kind.bitsStored > 8 ? 2 : 1};
     return image;
 }
 
@@ -135,8 +135,10 @@ void runDcmtk(benchmark::State& state, const EncodedImage& image) {
     for (auto _ : state) {
         Uint32 fragment = 0;
         OFString colourModel;
-        if (pixels->getUncompressedFrame(image.data.get(), 0, fragment, out.data(),
-                                         Uint32(out.size()), colourModel).bad())
+        if (pixels
+                ->getUncompressedFrame(image.data.get(), 0, fragment, out.data(),
+                                       Uint32(out.size()), colourModel)
+                .bad())
             state.SkipWithError("DCMTK decode failed");
         benchmark::DoNotOptimize(out.data());
     }
@@ -167,16 +169,18 @@ void registerBenchmarks() {
         for (const Coding& coding : {Coding{"Rle", EXS_RLELossless, &rle},
                                      Coding{"LosslessSv1", EXS_JPEGProcess14SV1, &firstOrder},
                                      Coding{"LosslessSv6", EXS_JPEGProcess14, &predictor6}}) {
-            images.push_back(std::make_unique<EncodedImage>(encode(kind, coding.syntax, coding.parameter)));
+            images.push_back(
+                std::make_unique<EncodedImage>(encode(kind, coding.syntax, coding.parameter)));
             const EncodedImage& image = *images.back();
             const std::string suffix = std::string(coding.name) + "/" + kind.name;
             const bool isRle = coding.syntax == EXS_RLELossless;
-            benchmark::RegisterBenchmark(("Ours" + suffix).c_str(), [&image, isRle](benchmark::State& s) {
-                if (isRle)
-                    runOurs(s, image, gravon::decodeRleFrame);
-                else
-                    runOurs(s, image, gravon::decodeLosslessJpeg);
-            });
+            benchmark::RegisterBenchmark(("Ours" + suffix).c_str(),
+                                         [&image, isRle](benchmark::State& s) {
+                                             if (isRle)
+                                                 runOurs(s, image, gravon::decodeRleFrame);
+                                             else
+                                                 runOurs(s, image, gravon::decodeLosslessJpeg);
+                                         });
             benchmark::RegisterBenchmark(("Dcmtk" + suffix).c_str(),
                                          [&image](benchmark::State& s) { runDcmtk(s, image); });
         }

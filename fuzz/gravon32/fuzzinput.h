@@ -39,9 +39,9 @@ inline FrameLayout jpegLayout(std::span<const std::uint8_t> stream) {
 }
 
 // JPEG frame input: one byte choosing the transfer syntax, then the stream.
-inline constexpr const char* jpegSyntaxes[] = {
-    "1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.57",
-    "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.55"};
+inline constexpr const char* jpegSyntaxes[] = {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.51",
+                                               "1.2.840.10008.1.2.4.57", "1.2.840.10008.1.2.4.70",
+                                               "1.2.840.10008.1.2.4.55"};
 
 inline const char* jpegSyntax(std::uint8_t selector) {
     return jpegSyntaxes[selector % (sizeof jpegSyntaxes / sizeof jpegSyntaxes[0])];

@@ -61,7 +61,7 @@ bool firstFrame(DcmDataset& data, Bytes& frame) {
         return false;
     DcmPixelSequence* sequence = nullptr;
     static_cast<DcmPixelData*>(element)->getEncapsulatedRepresentation(data.getCurrentXfer(),
-                                                                      nullptr, sequence);
+                                                                       nullptr, sequence);
     if (!sequence || sequence->card() < 2)
         return false;
     Sint32 frames = 1;
@@ -98,7 +98,8 @@ void writeFrameSeed(SeedWriter& seeds, DcmDataset& data, const Bytes& frame) {
     const auto& syntaxes = gravon::fuzz::jpegSyntaxes;
     const auto at = std::find_if(std::begin(syntaxes), std::end(syntaxes),
                                  [&](const char* s) { return uid == s; });
-    const std::uint8_t selector = std::uint8_t(at == std::end(syntaxes) ? 0 : at - std::begin(syntaxes));
+    const std::uint8_t selector =
+        std::uint8_t(at == std::end(syntaxes) ? 0 : at - std::begin(syntaxes));
     seeds.write("jpeg", prefixed({selector}, frame));
     if (uid == "1.2.840.10008.1.2.4.57" || uid == "1.2.840.10008.1.2.4.70")
         seeds.write("lossless", frame);
@@ -185,8 +186,8 @@ void seedsFromEncoders(SeedWriter& seeds) {
     DcmRLEEncoderRegistration::cleanup();
 
     // Restart intervals, which DCMTK's encoder does not write.
-    for (auto [precision, components, restartRows] : {std::tuple{8, 1, 1}, std::tuple{12, 3, 2},
-                                                      std::tuple{16, 1, 3}}) {
+    for (auto [precision, components, restartRows] :
+         {std::tuple{8, 1, 1}, std::tuple{12, 3, 2}, std::tuple{16, 1, 3}}) {
         gravon::test::LosslessOptions o;
         o.precision = precision;
         o.components = components;

@@ -19,7 +19,8 @@ bool decodeWithDcmtk(std::span<const std::uint8_t> stream, const JpegFrameHeader
                      CodecMessages& messages) {
     if (header.width != layout.width || header.height != layout.height ||
         header.components != layout.samples || layout.bytesPerSample != 2 ||
-        out.size() < layout.bytes() || stream.size() > 0xFFFFFFFFu || layout.bytes() > 0xFFFFFFFFu) {
+        out.size() < layout.bytes() || stream.size() > 0xFFFFFFFFu ||
+        layout.bytes() > 0xFFFFFFFFu) {
         messages.error(frameDoesNotMatchImage);
         return false;
     }

@@ -48,7 +48,8 @@ std::vector<Fragment> frameFragments(std::FILE* file, std::uint64_t fileSize,
     const std::optional<std::uint32_t> first = itemLengthAt(file, start - 8);
     if (!first)
         return {Fragment{start, fileSize - start}};
-    std::vector<Fragment> fragments{Fragment{start, std::min<std::uint64_t>(*first, fileSize - start)}};
+    std::vector<Fragment> fragments{
+        Fragment{start, std::min<std::uint64_t>(*first, fileSize - start)}};
     // The next frame's first item header ends this frame; the last frame runs to the end of
     // the items (the sequence delimiter).
     const std::size_t next = std::size_t(frame) + 1;
@@ -68,9 +69,8 @@ std::vector<Fragment> frameFragments(std::FILE* file, std::uint64_t fileSize,
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> readEncodedFrame(const char* path,
-                                                          std::span<const std::uint32_t> frameOffsets,
-                                                          int frame) {
+std::optional<std::vector<std::uint8_t>>
+readEncodedFrame(const char* path, std::span<const std::uint32_t> frameOffsets, int frame) {
     File file(std::fopen(path, "rb"));
     if (!file)
         return std::nullopt;
@@ -81,14 +81,16 @@ std::optional<std::vector<std::uint8_t>> readEncodedFrame(const char* path,
     if (fstat(fileno(file.get()), &status) != 0 || status.st_size < 0)
         return bytes;
     const std::uint64_t fileSize = std::uint64_t(status.st_size);
-    const std::vector<Fragment> fragments = frameFragments(file.get(), fileSize, frameOffsets, frame);
+    const std::vector<Fragment> fragments =
+        frameFragments(file.get(), fileSize, frameOffsets, frame);
     std::uint64_t total = 0;
     for (const Fragment& fragment : fragments)
         total += fragment.length;
     bytes.resize(std::size_t(total));
     std::size_t filled = 0;
     for (const Fragment& fragment : fragments) {
-        if (!readAt(file.get(), fragment.offset, bytes.data() + filled, std::size_t(fragment.length)))
+        if (!readAt(file.get(), fragment.offset, bytes.data() + filled,
+                    std::size_t(fragment.length)))
             break;
         filled += std::size_t(fragment.length);
     }

@@ -87,7 +87,9 @@ private:
             value = 0;
             return false;
         }
-        value = category == 0 ? 0 : category == 16 ? 32768 : extendBits(bits.take(category), category);
+        value = category == 0    ? 0
+                : category == 16 ? 32768
+                                 : extendBits(bits.take(category), category);
         return true;
     }
     void addFastCode(std::int32_t code, int length, std::uint8_t category);

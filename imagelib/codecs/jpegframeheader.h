@@ -9,7 +9,7 @@
 namespace gravon {
 
 struct JpegFrameHeader {
-    std::uint8_t marker = 0;   // 0xC0 to 0xCF without DHT (C4), JPG (C8) and DAC (CC)
+    std::uint8_t marker = 0; // 0xC0 to 0xCF without DHT (C4), JPG (C8) and DAC (CC)
     int precision = 0;
     int height = 0;
     int width = 0;

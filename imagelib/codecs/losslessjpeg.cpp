@@ -124,8 +124,14 @@ bool HeaderParser::parse(StreamHeader& header) {
             skipSegment();
             break;
         case markerTEM:
-        case 0xD0: case 0xD1: case 0xD2: case 0xD3:
-        case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+        case 0xD0:
+        case 0xD1:
+        case 0xD2:
+        case 0xD3:
+        case 0xD4:
+        case 0xD5:
+        case 0xD6:
+        case 0xD7:
         case markerSOI:
             messages_.error(format("Warning: unexpected marker 0x%02x", marker));
             break;
@@ -242,14 +248,22 @@ bool HeaderParser::scanHeader(StreamHeader& header) {
 
 int predictedSample(int predictor, int ra, int rb, int rc) {
     switch (predictor) {
-    case 1: return ra;
-    case 2: return rb;
-    case 3: return rc;
-    case 4: return ra + rb - rc;
-    case 5: return ra + ((rb - rc) >> 1);
-    case 6: return rb + ((ra - rc) >> 1);
-    case 7: return (ra + rb) >> 1;
-    default: return 0;
+    case 1:
+        return ra;
+    case 2:
+        return rb;
+    case 3:
+        return rc;
+    case 4:
+        return ra + rb - rc;
+    case 5:
+        return ra + ((rb - rc) >> 1);
+    case 6:
+        return rb + ((ra - rc) >> 1);
+    case 7:
+        return (ra + rb) >> 1;
+    default:
+        return 0;
     }
 }
 
@@ -260,8 +274,8 @@ public:
                 std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                 CodecMessages& messages)
         : h_(header), layout_(layout), bits_(data), out_(out), messages_(messages),
-          samplesPerRow_(std::size_t(header.width) * header.scan.size()),
-          previous_(samplesPerRow_), current_(samplesPerRow_) {}
+          samplesPerRow_(std::size_t(header.width) * header.scan.size()), previous_(samplesPerRow_),
+          current_(samplesPerRow_) {}
 
     bool decode();
 
@@ -322,21 +336,30 @@ template <int N> void ScanDecoder::decodeRowFor(int predictor, bool first) {
     if (first)
         return decodeFirstRow<N>();
     switch (predictor) {
-    case 1: return decodeRow<1, N>();
-    case 2: return decodeRow<2, N>();
-    case 3: return decodeRow<3, N>();
-    case 4: return decodeRow<4, N>();
-    case 5: return decodeRow<5, N>();
-    case 6: return decodeRow<6, N>();
-    case 7: return decodeRow<7, N>();
-    default: return decodeRow<0, N>();
+    case 1:
+        return decodeRow<1, N>();
+    case 2:
+        return decodeRow<2, N>();
+    case 3:
+        return decodeRow<3, N>();
+    case 4:
+        return decodeRow<4, N>();
+    case 5:
+        return decodeRow<5, N>();
+    case 6:
+        return decodeRow<6, N>();
+    case 7:
+        return decodeRow<7, N>();
+    default:
+        return decodeRow<0, N>();
     }
 }
 
 void ScanDecoder::storeRow(int row) {
     const std::size_t n = h_.scan.size();
     const int shift = h_.pointTransform;
-    std::uint8_t* rowStart = out_.data() + std::size_t(row) * layout_.width * layout_.bytesPerPixel();
+    std::uint8_t* rowStart =
+        out_.data() + std::size_t(row) * layout_.width * layout_.bytesPerPixel();
     for (std::size_t i = 0; i < samplesPerRow_; i += n) {
         std::uint8_t* pixel = rowStart + (i / n) * layout_.bytesPerPixel();
         for (std::size_t c = 0; c < n; ++c) {
@@ -393,8 +416,8 @@ std::string headerText(const StreamHeader& header) {
         std::snprintf(text, sizeof text, grey ? "P5\n%d %d\n255\n" : "P6\n%d %d\n255\n",
                       header.width, header.height);
     else
-        std::snprintf(text, sizeof text, grey ? "P5\n%d %d\n%d\n" : "P6\n%d %d\n%d\n",
-                      header.width, header.height, (1 << header.precision) - 1);
+        std::snprintf(text, sizeof text, grey ? "P5\n%d %d\n%d\n" : "P6\n%d %d\n%d\n", header.width,
+                      header.height, (1 << header.precision) - 1);
     return text;
 }
 

@@ -52,8 +52,8 @@ void unpackSegment(std::span<const std::uint8_t> in, std::uint8_t* out, std::siz
     while (produced < count && p < end) {
         const int control = std::int8_t(*p++);
         if (control >= 0) {
-            const std::size_t run = std::min({std::size_t(control) + 1, std::size_t(end - p),
-                                               count - produced});
+            const std::size_t run =
+                std::min({std::size_t(control) + 1, std::size_t(end - p), count - produced});
             if (stride == 1) {
                 std::memcpy(out + produced, p, run);
             } else {
@@ -88,16 +88,15 @@ bool decodeRleFrame(std::span<const std::uint8_t> frame, const FrameLayout& layo
     if (out.size() < layout.bytes())
         return false;
     const std::size_t bytesPerPixel = layout.bytesPerPixel();
-    const std::size_t segments = std::min<std::size_t>(
-        {words[0] == 0 ? 1 : words[0], maxSegments, bytesPerPixel});
+    const std::size_t segments =
+        std::min<std::size_t>({words[0] == 0 ? 1 : words[0], maxSegments, bytesPerPixel});
     for (std::size_t i = 0; i < segments; ++i) {
         const std::uint32_t start = words[i + 1];
         if (start >= frame.size())
             continue;
         // Samples are little-endian words in the raw image, segments go high byte first.
         const std::size_t position = layout.bytesPerSample == 2 ? (i ^ 1) : i;
-        unpackSegment(frame.subspan(start), out.data() + position, layout.pixels(),
-                      bytesPerPixel);
+        unpackSegment(frame.subspan(start), out.data() + position, layout.pixels(), bytesPerPixel);
     }
     return true;
 }

@@ -37,8 +37,9 @@ int KVT_DicomImage::LoadRlePixelData(int frame) {
     if (!IsFrameInRange(frame) || !frameOffsets ||
         !gravon::encodedFrameLayout(rows, columns, bitsAllocated, photometric, layout))
         return 0;
-    void* block = gravon::loadRleFrame(encodedFrame(fileName, frameOffsets.get(), frameCount, frame),
-                                       layout, gravon::processMessages());
+    void* block =
+        gravon::loadRleFrame(encodedFrame(fileName, frameOffsets.get(), frameCount, frame), layout,
+                             gravon::processMessages());
     if (!block)
         return 0;
     StoreRawFrame(frame, block);

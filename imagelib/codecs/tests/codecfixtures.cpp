@@ -21,7 +21,9 @@
 namespace gravon::test {
 namespace {
 
-int bitsAllocatedOf(const ImageSpec& spec) { return spec.bitsStored <= 8 ? 8 : 16; }
+int bitsAllocatedOf(const ImageSpec& spec) {
+    return spec.bitsStored <= 8 ? 8 : 16;
+}
 
 void putImageAttributes(DcmDataset& data, const ImageSpec& spec) {
     data.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
@@ -46,7 +48,8 @@ void putImageAttributes(DcmDataset& data, const ImageSpec& spec) {
 void save(DcmFileFormat& file, const std::filesystem::path& path, E_TransferSyntax syntax) {
     const OFCondition status = file.saveFile(path.c_str(), syntax);
     if (status.bad())
-        throw std::runtime_error(std::string("cannot write ") + path.string() + ": " + status.text());
+        throw std::runtime_error(std::string("cannot write ") + path.string() + ": " +
+                                 status.text());
 }
 
 std::vector<std::uint8_t> readAll(const std::filesystem::path& path) {
@@ -57,8 +60,8 @@ std::vector<std::uint8_t> readAll(const std::filesystem::path& path) {
 // Offset of the item value equal to `value`, searched from `from` in `file`.
 std::uint32_t offsetOfItem(const std::vector<std::uint8_t>& file, const Uint8* value,
                            std::size_t length, std::size_t& from) {
-    const auto at = std::search(file.begin() + std::ptrdiff_t(from), file.end(), value,
-                                value + length);
+    const auto at =
+        std::search(file.begin() + std::ptrdiff_t(from), file.end(), value, value + length);
     if (at == file.end())
         throw std::runtime_error("fragment not found in the file");
     from = std::size_t(at - file.begin()) + length;
@@ -168,7 +171,7 @@ EncapsulatedFile encapsulatedFile(const std::filesystem::path& path) {
     data.findAndGetElement(DCM_PixelData, element);
     DcmPixelSequence* sequence = nullptr;
     static_cast<DcmPixelData*>(element)->getEncapsulatedRepresentation(data.getOriginalXfer(),
-                                                                      nullptr, sequence);
+                                                                       nullptr, sequence);
     if (!sequence)
         throw std::runtime_error("not encapsulated: " + path.string());
     const std::vector<std::uint8_t> bytes = readAll(path);
@@ -203,7 +206,8 @@ EncapsulatedFile encapsulatedFile(const std::filesystem::path& path) {
         const std::uint32_t relative = offsets[i] - offsets[0];
         bool starts;
         if (!tableStarts.empty())
-            starts = std::find(tableStarts.begin(), tableStarts.end(), relative) != tableStarts.end();
+            starts =
+                std::find(tableStarts.begin(), tableStarts.end(), relative) != tableStarts.end();
         else if (frames == 1)
             starts = i == 0;
         else if (offsets.size() == std::size_t(frames))

@@ -31,7 +31,7 @@ std::vector<std::vector<std::uint8_t>> nativeFrames(const std::filesystem::path&
 struct EncapsulatedFile {
     std::string transferSyntax;
     std::string photometric;
-    std::vector<std::uint32_t> frameOffsets;            // as the data-set library reports them
+    std::vector<std::uint32_t> frameOffsets;             // as the data-set library reports them
     std::vector<std::vector<std::uint8_t>> frameStreams; // the frames' fragments joined
     std::size_t fragmentCount = 0;
 };

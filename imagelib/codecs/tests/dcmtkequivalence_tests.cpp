@@ -28,8 +28,8 @@ struct EquivalenceCase {
     int tolerance; // largest sample difference allowed
     bool expectFragmented = false;
     JpegDecoder decoder = JpegDecoder::Lossless; // for JPEG files
-    const char* splitBytes = nullptr; // then split into fragments by gdcmconv
-    int precision = 0;                // of the JPEG frame header, when the case is about it
+    const char* splitBytes = nullptr;            // then split into fragments by gdcmconv
+    int precision = 0; // of the JPEG frame header, when the case is about it
 };
 
 ImageSpec spec(int bits, int samples = 1, int frames = 1, std::uint16_t rows = 48,
@@ -47,7 +47,8 @@ ImageSpec spec(int bits, int samples = 1, int frames = 1, std::uint16_t rows = 4
 int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
                       int bytesPerSample) {
     int largest = 0;
-    for (std::size_t i = 0; i + std::size_t(bytesPerSample) <= a.size(); i += std::size_t(bytesPerSample)) {
+    for (std::size_t i = 0; i + std::size_t(bytesPerSample) <= a.size();
+         i += std::size_t(bytesPerSample)) {
         const int x = bytesPerSample == 2 ? a[i] | a[i + 1] << 8 : a[i];
         const int y = bytesPerSample == 2 ? b[i] | b[i + 1] << 8 : b[i];
         largest = std::max(largest, std::abs(x - y));
@@ -120,8 +121,9 @@ TEST_P(DcmtkEquivalence, DecodedFramesEqualDcmtkDecompression) {
         if (c.tolerance == 0)
             EXPECT_TRUE(decoded == expected[std::size_t(frame)]) << "frame " << frame;
         else
-            EXPECT_LE(largestDifference(decoded, expected[std::size_t(frame)], layout.bytesPerSample),
-                      c.tolerance);
+            EXPECT_LE(
+                largestDifference(decoded, expected[std::size_t(frame)], layout.bytesPerSample),
+                c.tolerance);
         EXPECT_TRUE(messages.errors.empty() && messages.boxes.empty()) << describe(messages);
     }
 }
@@ -133,32 +135,77 @@ std::vector<EquivalenceCase> equivalenceCases() {
         {"Rle16BitTwoSegments", spec(16), {"dcmcrle"}, "dcmdrle", 0},
         {"Rle12BitMultiFrame", spec(12, 1, 3), {"dcmcrle"}, "dcmdrle", 0},
         {"RleFragmented", spec(16, 1, 1, 128, 96), {"dcmcrle", "+fs", "1"}, "dcmdrle", 0, true},
-        {"RleFragmentedByGdcm", spec(8, 3, 1, 128, 96), {"gdcmconv", "-R"}, "dcmdrle", 0,
-         true, JpegDecoder::Lossless, "4096"},
+        {"RleFragmentedByGdcm",
+         spec(8, 3, 1, 128, 96),
+         {"gdcmconv", "-R"},
+         "dcmdrle",
+         0,
+         true,
+         JpegDecoder::Lossless,
+         "4096"},
         {"LosslessRgb", spec(8, 3), {"dcmcjpeg", "+el", "+sv", "1"}, "dcmdjpeg", 0},
-        {"Lossless12BitMultiFrame", spec(12, 1, 3), {"dcmcjpeg", "+el", "+sv", "4"}, "dcmdjpeg",
+        {"Lossless12BitMultiFrame", spec(12, 1, 3), {"dcmcjpeg", "+el", "+sv", "4"}, "dcmdjpeg", 0},
+        {"LosslessPointTransform",
+         spec(12),
+         {"dcmcjpeg", "+el", "+sv", "1", "+pt", "3"},
+         "dcmdjpeg",
          0},
-        {"LosslessPointTransform", spec(12), {"dcmcjpeg", "+el", "+sv", "1", "+pt", "3"},
-         "dcmdjpeg", 0},
-        {"LosslessFragmented", spec(16, 1, 1, 128, 96), {"dcmcjpeg", "+el", "+sv", "1", "+fs", "1"},
-         "dcmdjpeg", 0, true},
-        {"LosslessMultiFrameFragmented", spec(16, 1, 3, 96, 96),
-         {"dcmcjpeg", "+el", "+sv", "2", "+fs", "2"}, "dcmdjpeg", 0, true},
-        {"RleMultiFrameFragmented", spec(16, 3, 2, 64, 64), {"dcmcrle", "+fs", "2"}, "dcmdrle", 0,
+        {"LosslessFragmented",
+         spec(16, 1, 1, 128, 96),
+         {"dcmcjpeg", "+el", "+sv", "1", "+fs", "1"},
+         "dcmdjpeg",
+         0,
          true},
-        {"LosslessFragmentedByGdcm", spec(8, 1, 1, 128, 96),
-         {"gdcmconv", "-J"}, "dcmdjpeg", 0, true, JpegDecoder::Lossless, "1024"},
-        {"Extended12Bit", spec(12), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0, false,
-         JpegDecoder::Dcmtk},
-        {"Extended12BitMultiFrame", spec(12, 1, 2), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0, false,
+        {"LosslessMultiFrameFragmented",
+         spec(16, 1, 3, 96, 96),
+         {"dcmcjpeg", "+el", "+sv", "2", "+fs", "2"},
+         "dcmdjpeg",
+         0,
+         true},
+        {"RleMultiFrameFragmented",
+         spec(16, 3, 2, 64, 64),
+         {"dcmcrle", "+fs", "2"},
+         "dcmdrle",
+         0,
+         true},
+        {"LosslessFragmentedByGdcm",
+         spec(8, 1, 1, 128, 96),
+         {"gdcmconv", "-J"},
+         "dcmdjpeg",
+         0,
+         true,
+         JpegDecoder::Lossless,
+         "1024"},
+        {"Extended12Bit", spec(12), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0, false, JpegDecoder::Dcmtk},
+        {"Extended12BitMultiFrame",
+         spec(12, 1, 2),
+         {"dcmcjpeg", "+ee"},
+         "dcmdjpeg",
+         0,
+         false,
          JpegDecoder::Dcmtk},
         {"Extended8Bit", spec(8), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
-        {"BaselineMonochrome", spec(8), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1, false,
+        {"BaselineMonochrome",
+         spec(8),
+         {"dcmcjpeg", "+eb"},
+         "dcmdjpeg",
+         1,
+         false,
          JpegDecoder::Libjpeg},
-        {"BaselineYbrFull422", spec(8, 3), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1, false,
+        {"BaselineYbrFull422",
+         spec(8, 3),
+         {"dcmcjpeg", "+eb"},
+         "dcmdjpeg",
+         1,
+         false,
          JpegDecoder::Libjpeg},
         {"Progressive", spec(8), {"dcmcjpeg", "+ep"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
-        {"SpectralSelection", spec(8), {"dcmcjpeg", "+es"}, "dcmdjpeg", 1, false,
+        {"SpectralSelection",
+         spec(8),
+         {"dcmcjpeg", "+es"},
+         "dcmdjpeg",
+         1,
+         false,
          JpegDecoder::Libjpeg},
     };
     static const char* names[3][7] = {
@@ -203,7 +250,8 @@ TEST(DcmtkEquivalenceRestarts, RestartIntervalsOfMultiFrameFilesDecodeAsDcmtkDoe
         const auto compressed = dir / "restarts.dcm";
         const auto reference = dir / "reference.dcm";
         test::writeEncapsulatedImage(compressed, image, syntax, streams);
-        ASSERT_NO_FATAL_FAILURE(test::runTool({"dcmdjpeg", compressed.string(), reference.string()}));
+        ASSERT_NO_FATAL_FAILURE(
+            test::runTool({"dcmdjpeg", compressed.string(), reference.string()}));
         const auto expected = test::nativeFrames(reference);
         const test::EncapsulatedFile file = test::encapsulatedFile(compressed);
         FrameLayout layout{40, 48, 1, 2};

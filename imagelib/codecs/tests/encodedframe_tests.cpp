@@ -20,8 +20,27 @@ using Bytes = std::vector<std::uint8_t>;
 
 // SOI and a frame header, enough for the choice of decoder.
 Bytes frameHeaderOnly(std::uint8_t sof, int precision) {
-    return {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, sof, 0x00, 0x0B,
-            std::uint8_t(precision), 0x00, 0x10, 0x00, 0x10, 0x01, 0x01, 0x11, 0x00};
+    return {0xFF,
+            0xD8,
+            0xFF,
+            0xE0,
+            0x00,
+            0x04,
+            0x00,
+            0x00,
+            0xFF,
+            sof,
+            0x00,
+            0x0B,
+            std::uint8_t(precision),
+            0x00,
+            0x10,
+            0x00,
+            0x10,
+            0x01,
+            0x01,
+            0x11,
+            0x00};
 }
 
 TEST(JpegDecoderChoice, FollowsTheLosslessSyntaxesThenTheFrameHeader) {
@@ -93,7 +112,8 @@ TEST_F(EncodedFrameFiles, BaselineFrameOfAnotherSizeIsRefused) {
     const auto native = dir / "native.dcm";
     const auto compressed = dir / "baseline.dcm";
     test::writeNativeImage(native, test::ImageSpec{});
-    ASSERT_NO_FATAL_FAILURE(test::runTool({"dcmcjpeg", "+eb", native.string(), compressed.string()}));
+    ASSERT_NO_FATAL_FAILURE(
+        test::runTool({"dcmcjpeg", "+eb", native.string(), compressed.string()}));
     const test::EncapsulatedFile file = test::encapsulatedFile(compressed);
     void* block = loadJpegFrame(EncodedFrame{compressed.c_str(), file.frameOffsets, 0},
                                 "1.2.840.10008.1.2.4.50", FrameLayout{40, 40, 1, 1}, messages);
@@ -131,7 +151,8 @@ TEST_F(EncodedFrameFiles, OffsetsOutsideTheDataGiveNoImage) {
     for (std::uint32_t offset : {0u, 4u, 0xFFFFFFF0u}) {
         test::RecordedMessages local;
         const std::vector<std::uint32_t> offsets = {offset};
-        EXPECT_EQ(loadRleFrame(EncodedFrame{compressed.c_str(), offsets, 0}, layout, local), nullptr);
+        EXPECT_EQ(loadRleFrame(EncodedFrame{compressed.c_str(), offsets, 0}, layout, local),
+                  nullptr);
         EXPECT_EQ(local.diagnostics.back(), "LoadRlePixelData(): Error reading Segment table");
     }
 }
@@ -148,8 +169,8 @@ TEST_F(EncodedFrameFiles, OffsetWithoutItemHeaderReadsOnToTheEndOfTheFile) {
     std::fwrite(content.data(), 1, content.size(), out);
     std::fclose(out);
     const std::vector<std::uint32_t> offsets = {16};
-    void* block = loadRleFrame(EncodedFrame{path.c_str(), offsets, 0}, FrameLayout{2, 2, 1, 1},
-                               messages);
+    void* block =
+        loadRleFrame(EncodedFrame{path.c_str(), offsets, 0}, FrameLayout{2, 2, 1, 1}, messages);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(take(block), (Bytes{9, 9, 9, 9}));
 }

@@ -61,7 +61,8 @@ TEST_P(ImageObjectFrames, RawImagesEqualDcmtkDecompression) {
     compress.push_back(native.string());
     compress.push_back(compressed.string());
     ASSERT_NO_FATAL_FAILURE(test::runTool(compress));
-    ASSERT_NO_FATAL_FAILURE(test::runTool({c.decompressTool, compressed.string(), reference.string()}));
+    ASSERT_NO_FATAL_FAILURE(
+        test::runTool({c.decompressTool, compressed.string(), reference.string()}));
     const auto expected = test::nativeFrames(reference);
 
     KVT_DicomImage image(compressed.c_str());
@@ -73,7 +74,8 @@ TEST_P(ImageObjectFrames, RawImagesEqualDcmtkDecompression) {
         ASSERT_EQ(decoded.size(), expected[std::size_t(frame)].size()) << "frame " << frame;
         int largest = 0;
         for (std::size_t i = 0; i < decoded.size(); ++i)
-            largest = std::max(largest, std::abs(int(decoded[i]) - int(expected[std::size_t(frame)][i])));
+            largest =
+                std::max(largest, std::abs(int(decoded[i]) - int(expected[std::size_t(frame)][i])));
         EXPECT_LE(largest, c.tolerance) << "frame " << frame;
         EXPECT_NE(image.GetHDib(frame), nullptr);
         EXPECT_EQ(image.UnloadData(frame), 1);
@@ -87,8 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"RleRgb", spec(8, 3, 1), {"dcmcrle"}, "dcmdrle", 0},
         ImageCase{"Rle16BitFragmented", spec(16, 1, 2, 96), {"dcmcrle", "+fs", "2"}, "dcmdrle", 0},
         ImageCase{"LosslessSv1", spec(12, 1, 2), {"dcmcjpeg", "+el", "+sv", "1"}, "dcmdjpeg", 0},
-        ImageCase{"LosslessSv7Fragmented", spec(16, 1, 2, 96),
-                  {"dcmcjpeg", "+el", "+sv", "7", "+fs", "2"}, "dcmdjpeg", 0},
+        ImageCase{"LosslessSv7Fragmented",
+                  spec(16, 1, 2, 96),
+                  {"dcmcjpeg", "+el", "+sv", "7", "+fs", "2"},
+                  "dcmdjpeg",
+                  0},
         ImageCase{"Extended12Bit", spec(12, 1, 2), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0},
         ImageCase{"BaselineYbrFull422", spec(8, 3, 2), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -98,7 +103,8 @@ TEST(ImageObjectFailures, CorruptBaselineFrameShowsTheFatalErrorBoxAndFailsOnlyT
     const auto native = dir / "native.dcm";
     const auto compressed = dir / "baseline.dcm";
     test::writeNativeImage(native, spec(8, 1, 2));
-    ASSERT_NO_FATAL_FAILURE(test::runTool({"dcmcjpeg", "+eb", native.string(), compressed.string()}));
+    ASSERT_NO_FATAL_FAILURE(
+        test::runTool({"dcmcjpeg", "+eb", native.string(), compressed.string()}));
     const test::EncapsulatedFile file = test::encapsulatedFile(compressed);
     {
         // Overwrite the start of frame 0 (its SOI) in place.

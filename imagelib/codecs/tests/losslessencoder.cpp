@@ -62,14 +62,22 @@ void putWord(std::vector<std::uint8_t>& out, int value) {
 
 int prediction(int predictor, int ra, int rb, int rc) {
     switch (predictor) {
-    case 1: return ra;
-    case 2: return rb;
-    case 3: return rc;
-    case 4: return ra + rb - rc;
-    case 5: return ra + ((rb - rc) >> 1);
-    case 6: return rb + ((ra - rc) >> 1);
-    case 7: return (ra + rb) >> 1;
-    default: return 0;
+    case 1:
+        return ra;
+    case 2:
+        return rb;
+    case 3:
+        return rc;
+    case 4:
+        return ra + rb - rc;
+    case 5:
+        return ra + ((rb - rc) >> 1);
+    case 6:
+        return rb + ((ra - rc) >> 1);
+    case 7:
+        return (ra + rb) >> 1;
+    default:
+        return 0;
     }
 }
 
@@ -125,8 +133,8 @@ std::vector<std::uint8_t> encodeLossless(const std::vector<int>& samples,
             for (int c = 0; c < n; ++c) {
                 int predicted;
                 if (first)
-                    predicted = x == 0 ? 1 << (o.precision - o.pointTransform - 1)
-                                       : value(x - 1, y, c);
+                    predicted =
+                        x == 0 ? 1 << (o.precision - o.pointTransform - 1) : value(x - 1, y, c);
                 else if (x == 0)
                     predicted = value(x, y - 1, c);
                 else
@@ -145,8 +153,9 @@ std::vector<std::uint8_t> encodeLossless(const std::vector<int>& samples,
                     ++category;
                 bits.put(codes[std::size_t(category)].bits, codes[std::size_t(category)].length);
                 if (category)
-                    bits.put(unsigned(difference < 0 ? difference + (1 << category) - 1 : difference),
-                             category);
+                    bits.put(
+                        unsigned(difference < 0 ? difference + (1 << category) - 1 : difference),
+                        category);
             }
         }
     }
@@ -168,8 +177,8 @@ std::vector<int> losslessSamples(const LosslessOptions& o) {
                         int(noise >> 28);
                 if ((x + y) % 11 == 0)
                     v = top - v;
-                samples.push_back(((v % (top + 1)) + top + 1) % (top + 1) >> o.pointTransform
-                                                                       << o.pointTransform);
+                samples.push_back(((v % (top + 1)) + top + 1) % (top + 1) >>
+                                  o.pointTransform << o.pointTransform);
             }
     return samples;
 }

@@ -146,10 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TruncatedLiteral", rleFrame({{0x05, 1, 2}}), {1, 2, 0, 0}},
         HostileCase{"TruncatedRepeat", rleFrame({{0x00, 1, 0x81}}), {1, 0, 0, 0}},
         HostileCase{"RunsBeyondTheOutput", rleFrame({{0x81, 6, 0x7F, 1, 2, 3}}), {6, 6, 6, 6}},
-        HostileCase{"OffsetPastTheEnd", withSegmentOffset(rleFrame({{0xFD, 1}}), 0xFFFFFFF0u),
+        HostileCase{"OffsetPastTheEnd",
+                    withSegmentOffset(rleFrame({{0xFD, 1}}), 0xFFFFFFF0u),
                     {0, 0, 0, 0}},
-        HostileCase{"OffsetIntoTheHeader", withSegmentOffset(rleFrame({{0xFD, 1}}), 0),
-                    {0, 0, 0, 0}}),
+        HostileCase{
+            "OffsetIntoTheHeader", withSegmentOffset(rleFrame({{0xFD, 1}}), 0), {0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -39,8 +39,8 @@ TEST(SampleStudyEncodedFiles, RawFramesEqualDcmtkDecompression) {
             ASSERT_EQ(decoded.size(), expected[std::size_t(frame)].size()) << "frame " << frame;
             int largest = 0;
             for (std::size_t i = 0; i < decoded.size(); ++i)
-                largest = std::max(largest, std::abs(int(decoded[i]) -
-                                                     int(expected[std::size_t(frame)][i])));
+                largest = std::max(
+                    largest, std::abs(int(decoded[i]) - int(expected[std::size_t(frame)][i])));
             EXPECT_LE(largest, lossy ? 1 : 0) << "frame " << frame;
             image.UnloadData(frame);
         }
