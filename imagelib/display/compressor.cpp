@@ -2,10 +2,11 @@
 
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/bitmap/dibaccess.h"
-#include "imagelib/display/compressorchooser.h"
 #include "imagelib/display/motionjpeg.h"
+#include "platform/ui.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -18,16 +19,7 @@ std::unique_ptr<CompressorRecord>& record() {
     return current;
 }
 
-KvCompressorChooser& chooser() {
-    static KvCompressorChooser installed;
-    return installed;
-}
-
 } // namespace
-
-void kvSetCompressorChooser(KvCompressorChooser replacement) {
-    chooser() = std::move(replacement);
-}
 
 int kvOpenCompressor(void* sampleDib, int ask) {
     record() = std::make_unique<CompressorRecord>();
@@ -40,8 +32,7 @@ int kvOpenCompressor(void* sampleDib, int ask) {
             format = *reinterpret_cast<const platform::BITMAPINFOHEADER*>(sample.bytes());
     }
     const platform::BITMAPINFOHEADER* header = format ? &*format : nullptr;
-    std::optional<KvCompressorChoice> choice =
-        chooser() ? chooser()(header) : gravon::showCompressorChooser(header);
+    const std::optional<KvCompressorChoice> choice = platform::ui().chooseCompressor(header);
     if (!choice) {
         kvCloseCompressor();
         return 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using gravon::LockedBlock;
@@ -93,29 +94,46 @@ void pickPixels(const Pixel* in, unsigned short inWidth, Pixel* out, const ZoomT
     }
 }
 
-// Interleaved samples of `Channels` each, every channel interpolated on its own.
+// One source row interpolated along x for every output column, before the blend along y.
+template <typename Sample, int Channels>
+void interpolateRow(const Sample* line, const std::vector<Tap>& cols, double* out) {
+    for (const Tap& tx : cols) {
+        const std::size_t a = std::size_t{tx.near} * Channels;
+        const std::size_t b = std::size_t{tx.far} * Channels;
+        for (int c = 0; c < Channels; ++c)
+            *out++ = (1 - tx.weight) * line[a + c] + tx.weight * line[b + c];
+    }
+}
+
+// Interleaved samples of `Channels` each, every channel interpolated on its own. An enlarged
+// image takes each source row pair for several output rows, so the pass along x is kept for
+// the two source rows in use and only the blend along y is done per output row.
 template <typename Sample, int Channels>
 void interpolatePixels(const Sample* in, unsigned short inWidth, unsigned short inHeight,
                        Sample* out, const ZoomTarget& target, double factor) {
     const std::vector<Tap> cols = bilinearTable(target.width, inWidth, factor);
     const std::vector<Tap> rows = bilinearTable(target.height, inHeight, factor);
     const std::size_t inStride = std::size_t{inWidth} * Channels;
+    const std::size_t outStride = std::size_t{target.width} * Channels;
+    std::vector<double> upper(outStride), lower(outStride);
+    int upperRow = -1, lowerRow = -1;
     for (unsigned y = 0; y < target.height; ++y) {
         const Tap& ty = rows[y];
-        const Sample* upper = in + ty.near * inStride;
-        const Sample* lower = in + ty.far * inStride;
-        Sample* dest = out + std::size_t{y} * target.width * Channels;
-        for (unsigned x = 0; x < target.width; ++x) {
-            const Tap& tx = cols[x];
-            const std::size_t a = std::size_t{tx.near} * Channels;
-            const std::size_t b = std::size_t{tx.far} * Channels;
-            for (int c = 0; c < Channels; ++c) {
-                const double top = (1 - tx.weight) * upper[a + c] + tx.weight * upper[b + c];
-                const double bottom = (1 - tx.weight) * lower[a + c] + tx.weight * lower[b + c];
-                dest[x * Channels + c] =
-                    static_cast<Sample>((1 - ty.weight) * top + ty.weight * bottom);
-            }
+        if (ty.near == lowerRow && ty.near != upperRow) {
+            upper.swap(lower);
+            std::swap(upperRow, lowerRow);
         }
+        if (ty.near != upperRow) {
+            interpolateRow<Sample, Channels>(in + ty.near * inStride, cols, upper.data());
+            upperRow = ty.near;
+        }
+        if (ty.far != lowerRow) {
+            interpolateRow<Sample, Channels>(in + ty.far * inStride, cols, lower.data());
+            lowerRow = ty.far;
+        }
+        Sample* dest = out + std::size_t{y} * outStride;
+        for (std::size_t i = 0; i < outStride; ++i)
+            dest[i] = static_cast<Sample>((1 - ty.weight) * upper[i] + ty.weight * lower[i]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "imagelib/bitmap/tests/dibfixtures.h"
 #include "imagelib/display/compressor.h"
+#include "platform/ui.h"
 
 #include <QImage>
 #include <cstdlib>
@@ -152,13 +153,11 @@ TEST(DibPaintTest, NothingToPaintGivesZero) {
 
 TEST(DibPaintTest, MovieFramesCompressedToMotionJpegStillPaint) {
     Block dib = trueColourDib();
-    kvSetCompressorChooser([](const platform::BITMAPINFOHEADER*) {
-        return std::optional<KvCompressorChoice>({kvMotionJpegHandler, 95});
-    });
+    platform::ScriptedUi ui;
+    ui.compressorAnswers.push_back(KvCompressorChoice{kvMotionJpegHandler, 95});
     ASSERT_EQ(kvOpenCompressor(dib.get(), 1), 1);
     Block compressed(kvCompressDib(dib.get()));
     kvCloseCompressor();
-    kvSetCompressorChooser({});
     ASSERT_TRUE(compressed);
 
     QImage target = canvas(kWidth, kHeight);

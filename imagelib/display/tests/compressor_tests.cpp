@@ -1,15 +1,11 @@
 #include "imagelib/display/compressor.h"
 
 #include "imagelib/bitmap/tests/dibfixtures.h"
+#include "platform/ui.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
 #include <QImage>
-#include <QSpinBox>
-#include <QTimer>
 
 using namespace gravon::test;
 
@@ -27,25 +23,24 @@ Block greyFrame() {
 
 class CompressorTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        kvCloseCompressor();
-        kvSetCompressorChooser({});
-    }
-    // Installs a chooser that answers `answer` and records the format it was shown.
+    void TearDown() override { kvCloseCompressor(); }
+    // The next compressor choice answers `answer`.
     void script(std::optional<KvCompressorChoice> answer) {
-        kvSetCompressorChooser([this, answer](const platform::BITMAPINFOHEADER* format) {
-            shownWidth = format ? format->biWidth : -1;
-            return answer;
-        });
+        ui.compressorAnswers.push_back(answer);
     }
-    int shownWidth = 0;
+    // The bitmap width the last choice was asked for, -1 when the format was unknown.
+    long shownWidth() const {
+        const auto& format = ui.compressorRequests.back();
+        return format ? format->biWidth : -1;
+    }
+    platform::ScriptedUi ui;
 };
 
 TEST_F(CompressorTest, MotionJpegFrameIsAnMjpgHeaderFollowedByAnUprightJpeg) {
     Block frame = greyFrame();
     script(KvCompressorChoice{kvMotionJpegHandler, 90});
     ASSERT_EQ(kvOpenCompressor(frame.get(), 1), 1);
-    EXPECT_EQ(shownWidth, 16);
+    EXPECT_EQ(shownWidth(), 16);
     EXPECT_EQ(kvGetCompressorHandler(), kvMotionJpegHandler);
 
     Block compressed(kvCompressDib(frame.get()));
@@ -96,7 +91,7 @@ TEST_F(CompressorTest, BitmapsStayUncompressedWithoutAMotionJpegChoice) {
 TEST_F(CompressorTest, UnusableBitmapsAreLeftAsTheyAre) {
     script(KvCompressorChoice{kvMotionJpegHandler, 75});
     ASSERT_EQ(kvOpenCompressor(nullptr, 1), 1);
-    EXPECT_EQ(shownWidth, -1);
+    EXPECT_EQ(shownWidth(), -1);
     Block garbage = blockOf(std::vector<std::uint8_t>(64, 0xFF));
     EXPECT_EQ(kvCompressDib(nullptr), nullptr);
     EXPECT_EQ(kvCompressDib(garbage.get()), nullptr);
@@ -105,42 +100,6 @@ TEST_F(CompressorTest, UnusableBitmapsAreLeftAsTheyAre) {
     Block compressed(kvCompressDib(frame.get()));
     ASSERT_TRUE(compressed);
     EXPECT_EQ(kvCompressDib(compressed.get()), nullptr);
-}
-
-// Answers the chooser dialog once it is shown: picks `item` and presses OK, or cancels.
-void answerDialog(int item, int quality, bool accept) {
-    QTimer::singleShot(0, [=] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        EXPECT_EQ(dialog->windowTitle(), "Video Compression");
-        auto* list = dialog->findChild<QComboBox*>("compressorList");
-        ASSERT_TRUE(list);
-        EXPECT_EQ(list->itemText(0), "Full Frames (Uncompressed)");
-        EXPECT_EQ(list->itemText(1), "Motion JPEG");
-        list->setCurrentIndex(item);
-        auto* spin = dialog->findChild<QSpinBox*>("qualitySpin");
-        EXPECT_EQ(spin->isEnabled(), item == 1);
-        spin->setValue(quality);
-        accept ? dialog->accept() : dialog->reject();
-    });
-}
-
-TEST_F(CompressorTest, ChooserDialogOffersBothCompressorsAndCancels) {
-    int argc = 1;
-    char name[] = "gravon32_display_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    Block frame = greyFrame();
-
-    answerDialog(1, 60, true);
-    ASSERT_EQ(kvOpenCompressor(frame.get(), 1), 1);
-    EXPECT_EQ(kvGetCompressorHandler(), kvMotionJpegHandler);
-    answerDialog(0, 60, true);
-    ASSERT_EQ(kvOpenCompressor(frame.get(), 1), 1);
-    EXPECT_EQ(kvGetCompressorHandler(), kvFullFramesHandler);
-    answerDialog(1, 60, false);
-    EXPECT_EQ(kvOpenCompressor(frame.get(), 1), 0);
-    EXPECT_EQ(kvGetCompressorHandler(), 0u);
 }
 
 } // namespace

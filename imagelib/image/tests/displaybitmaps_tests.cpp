@@ -6,6 +6,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 
 #include "imagelib/display/compressor.h"
+#include "platform/ui.h"
 
 #include <cstring>
 #include <functional>
@@ -422,9 +423,8 @@ TEST_F(DisplayBitmaps, CompressionOnReplacesCachedBitmapsByMotionJpegFrames) {
     DicomFixture fixture = greyRamp(16, 16, 0, 1);
     KVT_DicomImage image;
     load(image, fixture);
-    kvSetCompressorChooser([](const platform::BITMAPINFOHEADER*) {
-        return std::optional<KvCompressorChoice>(KvCompressorChoice{kvMotionJpegHandler, 90});
-    });
+    platform::ScriptedUi ui;
+    ui.compressorAnswers.push_back(KvCompressorChoice{kvMotionJpegHandler, 90});
     ASSERT_EQ(kvOpenCompressor(image.GetHDib(0), 1), 1);
     image.SetDibCompression(1);
     platform::BITMAPINFOHEADER header{};
@@ -438,7 +438,6 @@ TEST_F(DisplayBitmaps, CompressionOnReplacesCachedBitmapsByMotionJpegFrames) {
     EXPECT_EQ(PackedDibView(image.GetHDib(0)).bitCount(), 8);
     // Compression on without a chosen compressor keeps bitmaps as they are.
     kvCloseCompressor();
-    kvSetCompressorChooser({});
     image.SetDibCompression(1);
     PackedDibView plain(image.GetHDib(0));
     EXPECT_TRUE(plain.valid());

@@ -108,6 +108,54 @@ TEST(RawZoomTest, BilinearWordsTruncateTowardZero) {
                   row);
 }
 
+// The bilinear rule written out for one output sample, as the reference for whole images.
+template <typename T>
+T bilinearSample(const std::vector<T>& in, int width, int height, int channels, double factor,
+                 int x, int y, int c) {
+    const auto axis = [factor](int out, int length, int& near, int& far) {
+        near = static_cast<int>(std::trunc(out / factor));
+        far = near < length - 1 ? near + 1 : near;
+        return out / factor - near;
+    };
+    int x0, x1, y0, y1;
+    const double fx = axis(x, width, x0, x1);
+    const double fy = axis(y, height, y0, y1);
+    const auto p = [&](int px, int py) { return double(in[(py * width + px) * channels + c]); };
+    return static_cast<T>((1 - fy) * ((1 - fx) * p(x0, y0) + fx * p(x1, y0)) +
+                          fy * ((1 - fx) * p(x0, y1) + fx * p(x1, y1)));
+}
+
+template <typename T> void expectBilinearImage(int bits, int channels, double factor) {
+    const int width = 23, height = 7;
+    std::vector<T> in;
+    for (int i = 0; i < width * height * channels; ++i)
+        in.push_back(static_cast<T>(i * 2654435761u >> (bits == 8 ? 24 : 16)));
+    Block raw = blockOf(in);
+    CRawImgDesc desc = rawDesc(width, height, bits);
+    Block zoomed(channels == 3 ? kvZoomRawRGBImg(raw.get(), &desc, factor, 0)
+                               : kvZoomRawImg(raw.get(), &desc, factor, 0));
+    ASSERT_TRUE(zoomed);
+    ASSERT_EQ(desc.width, kvZoomedLength(width, factor));
+    ASSERT_EQ(desc.height, kvZoomedLength(height, factor));
+    const std::vector<T> out = valuesOf<T>(zoomed.get());
+    ASSERT_EQ(out.size(), std::size_t{desc.width} * desc.height * channels);
+    for (int y = 0; y < desc.height; ++y)
+        for (int x = 0; x < desc.width; ++x)
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ(out[(y * desc.width + x) * channels + c],
+                          bilinearSample(in, width, height, channels, factor, x, y, c))
+                    << bits << " bits, " << channels << " channels, x" << factor << " at " << x
+                    << "," << y;
+}
+
+TEST(RawZoomTest, BilinearImagesFollowTheRuleAtEverySample) {
+    for (double factor : {1.7, 2.0, 3.0, 4.5}) {
+        expectBilinearImage<std::uint8_t>(8, 1, factor);
+        expectBilinearImage<std::uint16_t>(16, 1, factor);
+        expectBilinearImage<std::uint8_t>(8, 3, factor);
+    }
+}
+
 TEST(RawZoomTest, RgbChannelsInterpolateIndependently) {
     Block raw = blockOf(std::vector<std::uint8_t>{0, 100, 200, 100, 0, 51});
     CRawImgDesc desc = rawDesc(2, 1, 8);

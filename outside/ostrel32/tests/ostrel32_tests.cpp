@@ -3,6 +3,7 @@
 #include "contracts/ostrel32.h"
 #include "dicom_fixtures.h"
 #include "korva_test_support.h"
+#include "status_peer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -412,6 +413,43 @@ INSTANTIATE_TEST_SUITE_P(Storescp, Ostrel32PeerRefuses, ::testing::ValuesIn(refu
                          [](const ::testing::TestParamInfo<Refusal>& info) {
                              return std::string(info.param.name);
                          });
+
+// Success and the warnings count as stored; every other answer, however well-formed, does not.
+TEST_F(Ostrel32Test, StoreSucceedsOnSuccessAndWarningStatusesOnly) {
+    struct Answer {
+        Uint16 status;
+        bool stored;
+    };
+    const Answer answers[] = {
+        {0x0000, true},  // success
+        {0xB000, true},  // coercion of data elements
+        {0xB006, true},  // elements discarded
+        {0xB007, true},  // data set does not match SOP class
+        {0x0107, true},  // attribute list error
+        {0x0116, true},  // attribute value out of range
+        {0xA700, false}, // out of resources
+        {0xA900, false}, // data set does not match SOP class
+        {0xC000, false}, // cannot understand
+        {0x0110, false}, // processing failure
+        {0x0122, false}, // SOP class not supported
+        {0xFE00, false}, // cancel
+        {0xFF00, false}, // pending: no final answer
+    };
+    TempDir dir("korva-ostrel-status");
+    const fs::path file = dir / "ct.dcm";
+    ASSERT_FALSE(writeCtImage(file, UncompressedSyntax::ExplicitLittle).empty());
+    const int port = freeLoopbackPort();
+    korva::ostrel::test::StatusPeer peer(port, scpTitle);
+    ASSERT_TRUE(peer.listening());
+    int stores = 0;
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(testing::Message() << "status 0x" << std::hex << answer.status);
+        peer.answerWith(answer.status);
+        EXPECT_EQ(kvDcmStore(ownTitle, scpTitle, "127.0.0.1", port, file.c_str()) != 0,
+                  answer.stored);
+        EXPECT_EQ(peer.storesReceived(), ++stores); // the answer ended a complete exchange
+    }
+}
 
 // ---------------------------------------------------------------- peers that cannot be reached
 

@@ -1,4 +1,4 @@
-#include "compressorchooser.h"
+#include "compressordialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -7,27 +7,25 @@
 #include <QFormLayout>
 #include <QSpinBox>
 
-namespace gravon {
+namespace platform {
 namespace {
 
-KvCompressorChoice& lastChoice() {
-    static KvCompressorChoice choice{kvMotionJpegHandler, 75};
+CompressorChoice& lastChoice() {
+    static CompressorChoice choice{kMotionJpegHandler, 75};
     return choice;
 }
 
 } // namespace
 
-std::optional<KvCompressorChoice> showCompressorChooser(const platform::BITMAPINFOHEADER*) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return std::nullopt;
-    QDialog dialog(QApplication::activeWindow());
+std::optional<CompressorChoice> showCompressorDialog(QWidget* owner) {
+    QDialog dialog(owner);
     dialog.setObjectName("compressorChooser");
     dialog.setWindowTitle(QObject::tr("Video Compression"));
 
     auto* compressors = new QComboBox(&dialog);
     compressors->setObjectName("compressorList");
-    compressors->addItem("Full Frames (Uncompressed)", kvFullFramesHandler);
-    compressors->addItem("Motion JPEG", kvMotionJpegHandler);
+    compressors->addItem("Full Frames (Uncompressed)", kFullFramesHandler);
+    compressors->addItem("Motion JPEG", kMotionJpegHandler);
     compressors->setCurrentIndex(compressors->findData(lastChoice().handler));
 
     auto* quality = new QSpinBox(&dialog);
@@ -35,7 +33,7 @@ std::optional<KvCompressorChoice> showCompressorChooser(const platform::BITMAPIN
     quality->setRange(1, 100);
     quality->setValue(lastChoice().quality);
     const auto showQuality = [compressors, quality] {
-        quality->setEnabled(compressors->currentData().toUInt() == kvMotionJpegHandler);
+        quality->setEnabled(compressors->currentData().toUInt() == kMotionJpegHandler);
     };
     QObject::connect(compressors, &QComboBox::currentIndexChanged, quality, showQuality);
     showQuality();
@@ -55,4 +53,4 @@ std::optional<KvCompressorChoice> showCompressorChooser(const platform::BITMAPIN
     return lastChoice();
 }
 
-} // namespace gravon
+} // namespace platform

@@ -2,6 +2,7 @@
 // bitmap header or a descriptor that lies about its block must never lead outside a buffer.
 #include "imagelib/gravon32.h"
 #include "platform/globalmem.h"
+#include "platform/ui.h"
 
 #include <QImage>
 #include <cstddef>
@@ -116,9 +117,8 @@ void exerciseRaw(void* raw, Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool compressorOpen = [] {
-        kvSetCompressorChooser([](const platform::BITMAPINFOHEADER*) {
-            return std::optional<KvCompressorChoice>({kvMotionJpegHandler, 50});
-        });
+        platform::ScriptedUi ui;
+        ui.compressorAnswers.push_back(KvCompressorChoice{kvMotionJpegHandler, 50});
         return kvOpenCompressor(nullptr, 1) == 1;
     }();
     (void)compressorOpen;

@@ -1,0 +1,45 @@
+// The library's own session log "logfiles/Fendra-log.txt" below the program directory, opened
+// when the library is loaded and closed when it is unloaded. The host program sends its own
+// standard output to its own log, so the engine writes into this log's streams instead.
+#include "queryretrieve/engine/enginesettings.h"
+
+#include "platform/programdir.h"
+#include "platform/sessionlog.h"
+#include "platform/ui.h"
+
+#include <QString>
+
+namespace fendra::engine {
+
+namespace {
+
+platform::SessionLog* libraryLog = nullptr;
+
+void showEngineMessage(const char* text, const char* title) {
+    platform::ui().messageBox(QString::fromLatin1(text), QString::fromLatin1(title),
+                              platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+__attribute__((constructor)) void openLibraryLog() {
+    settings().showMessage = showEngineMessage;
+    libraryLog = new platform::SessionLog;
+    const std::string path = platform::dataDirectory("Fendra32") + "/logfiles/Fendra-log.txt";
+    // Without its log the library still runs; its lines then go to the standard streams.
+    if (!libraryLog->open(path, platform::SessionLog::Mode::OwnStream, true))
+        return;
+    libraryLog->writeHeader(56, "* Fendra32 Session : ");
+    settings().out = libraryLog->out();
+    settings().err = libraryLog->err();
+}
+
+__attribute__((destructor)) void closeLibraryLog() {
+    settings().out = nullptr;
+    settings().err = nullptr;
+    libraryLog->close();
+    delete libraryLog;
+    libraryLog = nullptr;
+}
+
+} // namespace
+
+} // namespace fendra::engine
