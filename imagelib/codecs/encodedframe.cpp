@@ -1,0 +1,56 @@
+#include "imagelib/codecs/encodedframe.h"
+
+#include "imagelib/codecs/encodedframereader.h"
+#include "imagelib/codecs/jpegframe.h"
+#include "imagelib/codecs/rledecoder.h"
+#include "platform/globalmem.h"
+
+#include <string>
+
+namespace gravon {
+namespace {
+
+// Runs `decode` on a fresh block; the block is freed unless the decode succeeded.
+template <typename Decode> void* decodeIntoBlock(const FrameLayout& layout, Decode decode) {
+    void* block = layout.bytes() ? platform::globalAlloc(layout.bytes()) : nullptr;
+    if (!block)
+        return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(platform::globalLock(block));
+    const bool decoded = bytes && decode(std::span<std::uint8_t>(bytes, layout.bytes()));
+    platform::globalUnlock(block);
+    if (decoded)
+        return block;
+    platform::globalFree(block);
+    return nullptr;
+}
+
+} // namespace
+
+void* loadRleFrame(const EncodedFrame& source, const FrameLayout& layout, CodecMessages& messages) {
+    messages.diagnostic("Have to decode RLE Image " + std::to_string(source.frame) + " in file " +
+                        source.fileName);
+    const auto stream = readEncodedFrame(source.fileName, source.frameOffsets, source.frame);
+    if (!stream)
+        return nullptr;
+    return decodeIntoBlock(layout, [&](std::span<std::uint8_t> out) {
+        return decodeRleFrame(*stream, layout, out, messages);
+    });
+}
+
+void* loadJpegFrame(const EncodedFrame& source, const char* transferSyntax,
+                    const FrameLayout& layout, CodecMessages& messages) {
+    const auto stream = readEncodedFrame(source.fileName, source.frameOffsets, source.frame);
+    if (!stream) {
+        if (isLosslessJpegSyntax(transferSyntax))
+            messages.error("Can't open " + std::string(source.fileName) + "\n");
+        else
+            messages.messageBox("JPEG :\nCan't open " + std::string(source.fileName) + "\n",
+                                "Error", false);
+        return nullptr;
+    }
+    return decodeIntoBlock(layout, [&](std::span<std::uint8_t> out) {
+        return decodeJpegFrame(*stream, transferSyntax, layout, out, messages);
+    });
+}
+
+} // namespace gravon

@@ -1,0 +1,126 @@
+// The image object shows encapsulated files as DCMTK decompresses them: frame offsets from the
+// data-set library, fragments joined, each frame decoded on demand into its raw image.
+#include "imagelib/image/dicomimage.h"
+#include "platform/globalmem.h"
+#include "platform/ui.h"
+
+#include "codecfixtures.h"
+#include "korva_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace gravon {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ImageCase {
+    const char* name;
+    test::ImageSpec spec;
+    std::vector<std::string> compress;
+    const char* decompressTool;
+    int tolerance;
+};
+
+test::ImageSpec spec(int bits, int samples, int frames, std::uint16_t size = 64) {
+    test::ImageSpec s;
+    s.rows = size;
+    s.columns = size;
+    s.bitsStored = bits;
+    s.samples = samples;
+    s.frames = frames;
+    s.photometric = samples == 3 ? "RGB" : "MONOCHROME2";
+    return s;
+}
+
+Bytes rawFrame(KVT_DicomImage& image, int frame) {
+    void* block = image.GetPixelData(frame);
+    if (!block)
+        return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(platform::globalLock(block));
+    Bytes copy(bytes, bytes + platform::globalSize(block));
+    platform::globalUnlock(block);
+    return copy;
+}
+
+class ImageObjectFrames : public ::testing::TestWithParam<ImageCase> {
+protected:
+    korva::test::TempDir dir{"korva-codecs"};
+};
+
+TEST_P(ImageObjectFrames, RawImagesEqualDcmtkDecompression) {
+    const ImageCase& c = GetParam();
+    const auto native = dir / "native.dcm";
+    const auto compressed = dir / "compressed.dcm";
+    const auto reference = dir / "reference.dcm";
+    test::writeNativeImage(native, c.spec);
+    std::vector<std::string> compress = c.compress;
+    compress.push_back(native.string());
+    compress.push_back(compressed.string());
+    ASSERT_NO_FATAL_FAILURE(test::runTool(compress));
+    ASSERT_NO_FATAL_FAILURE(
+        test::runTool({c.decompressTool, compressed.string(), reference.string()}));
+    const auto expected = test::nativeFrames(reference);
+
+    KVT_DicomImage image(compressed.c_str());
+    ASSERT_EQ(image.IsEncoded(), 1);
+    ASSERT_EQ(image.GetNumber(), c.spec.frames);
+    // Frames in reverse order: each is decoded on its own, whatever was decoded before.
+    for (int frame = c.spec.frames - 1; frame >= 0; --frame) {
+        const Bytes decoded = rawFrame(image, frame);
+        ASSERT_EQ(decoded.size(), expected[std::size_t(frame)].size()) << "frame " << frame;
+        int largest = 0;
+        for (std::size_t i = 0; i < decoded.size(); ++i)
+            largest =
+                std::max(largest, std::abs(int(decoded[i]) - int(expected[std::size_t(frame)][i])));
+        EXPECT_LE(largest, c.tolerance) << "frame " << frame;
+        EXPECT_NE(image.GetHDib(frame), nullptr);
+        EXPECT_EQ(image.UnloadData(frame), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, ImageObjectFrames,
+    ::testing::Values(
+        ImageCase{"RleMultiFrame", spec(8, 1, 3), {"dcmcrle"}, "dcmdrle", 0},
+        ImageCase{"RleRgb", spec(8, 3, 1), {"dcmcrle"}, "dcmdrle", 0},
+        ImageCase{"Rle16BitFragmented", spec(16, 1, 2, 96), {"dcmcrle", "+fs", "2"}, "dcmdrle", 0},
+        ImageCase{"LosslessSv1", spec(12, 1, 2), {"dcmcjpeg", "+el", "+sv", "1"}, "dcmdjpeg", 0},
+        ImageCase{"LosslessSv7Fragmented",
+                  spec(16, 1, 2, 96),
+                  {"dcmcjpeg", "+el", "+sv", "7", "+fs", "2"},
+                  "dcmdjpeg",
+                  0},
+        ImageCase{"Extended12Bit", spec(12, 1, 2), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0},
+        ImageCase{"BaselineYbrFull422", spec(8, 3, 2), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageObjectFailures, CorruptBaselineFrameShowsTheFatalErrorBoxAndFailsOnlyThatFrame) {
+    korva::test::TempDir dir{"korva-codecs"};
+    const auto native = dir / "native.dcm";
+    const auto compressed = dir / "baseline.dcm";
+    test::writeNativeImage(native, spec(8, 1, 2));
+    ASSERT_NO_FATAL_FAILURE(
+        test::runTool({"dcmcjpeg", "+eb", native.string(), compressed.string()}));
+    const test::EncapsulatedFile file = test::encapsulatedFile(compressed);
+    {
+        // Overwrite the start of frame 0 (its SOI) in place.
+        std::fstream out(compressed, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(file.frameOffsets[0]);
+        out.write("\x12\x34\x56\x78", 4);
+    }
+    platform::ScriptedUi ui;
+    KVT_DicomImage image(compressed.c_str());
+    EXPECT_EQ(image.GetHDib(0), nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "JPEG Fatal Error");
+    EXPECT_EQ(ui.messages[0].icon, platform::Icon::Error);
+    EXPECT_NE(image.GetHDib(1), nullptr);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+} // namespace
+} // namespace gravon
