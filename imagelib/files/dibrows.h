@@ -12,8 +12,7 @@ inline std::uint8_t* topDownRow(const DibLayout& dib, int y) {
     return dib.bits + static_cast<std::size_t>(dib.height - 1 - y) * dib.stride;
 }
 
-// Picture row `y` as red, green, blue triplets (3 × width bytes): 8-bit pixels through the
-// colour table (indices past it black), 24-bit pixels reordered from blue, green, red.
+// Picture row `y` as red, green, blue triplets (3 × width bytes), as dibRgbRow reads them.
 void rgbRowTopDown(const DibLayout& dib, int y, std::uint8_t* out);
 
 // A new zero-filled 8-bit PackedDib whose 256-entry table is the grey ramp (entry i = i, i, i);

@@ -2,16 +2,14 @@
 
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/dibrows.h"
+#include "imagelib/files/jpegcompress.h"
 #include "imagelib/files/stdiofile.h"
 #include "platform/ui.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
-
-#include <jpeglib.h>
 
 using gravon::DibLayout;
 using gravon::LockedBlock;
@@ -20,19 +18,13 @@ namespace {
 
 int jpegQuality = 75;
 
-// libjpeg's fatal errors must not return: the handler shows the message and jumps back to the
-// call that started the work.
-struct JumpingErrorManager {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
+// libjpeg's fatal errors show their message, then jump back to the call that started the work.
 void showAndJump(j_common_ptr info) {
     char message[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, message);
     platform::ui().messageBox(QString::fromLocal8Bit(message), "JPEG Fatal Error",
                               platform::Buttons::Ok, platform::Icon::Error);
-    std::longjmp(reinterpret_cast<JumpingErrorManager*>(info->err)->jump, 1);
+    gravon::jumpBack(info);
 }
 
 void showCantOpen(const char* format, const char* path) {
@@ -40,33 +32,8 @@ void showCantOpen(const char* format, const char* path) {
                               platform::Buttons::Ok, platform::Icon::Error);
 }
 
-// Holds no object with a destructor, so that the error jump skips nothing.
-bool compress(std::FILE* file, const DibLayout& dib, int quality, std::uint8_t* rowBuffer) {
-    jpeg_compress_struct info;
-    JumpingErrorManager errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = showAndJump;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(dib.width);
-    info.image_height = static_cast<JDIMENSION>(dib.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        gravon::rgbRowTopDown(dib, static_cast<int>(info.next_scanline), rowBuffer);
-        JSAMPROW row = rowBuffer;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return true;
+void toStdio(j_compress_ptr info, void* file) {
+    jpeg_stdio_dest(info, static_cast<std::FILE*>(file));
 }
 
 // The bitmap under construction lives outside the jumping frame, so that an error can free it.
@@ -97,9 +64,8 @@ void storeScanline(const std::uint8_t* line, int components, int width, std::uin
 
 bool decompress(std::FILE* file, Decoded* out) {
     jpeg_decompress_struct info;
-    JumpingErrorManager errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = showAndJump;
+    gravon::JumpingErrorManager errors;
+    info.err = errors.withHandler(showAndJump);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         dropDecoded(out);
@@ -162,7 +128,8 @@ int kvWriteJpeg(HWND, void* dib, const char* path) {
         return 0;
     }
     std::vector<std::uint8_t> rowBuffer(3 * static_cast<std::size_t>(layout->width));
-    if (!compress(file.get(), *layout, jpegQuality, rowBuffer.data()))
+    if (!gravon::compressDibAsJpeg(*layout, jpegQuality, rowBuffer.data(), showAndJump, toStdio,
+                                   file.get()))
         return 0;
     const bool wroteBytes = std::ftell(file.get()) > 0;
     return std::fclose(file.release()) == 0 && wroteBytes ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "platform/sessionlog.h"
 
+#include "platform/tests/utczone.h"
+
 #include "korva_test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,60 +22,26 @@ std::string fileText(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Local time in UTC so that stamps are the same on every machine.
-class UtcTime {
-public:
-    UtcTime() {
-        const char* old = std::getenv("TZ");
-        hadOld_ = old != nullptr;
-        if (old)
-            saved_ = old;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    ~UtcTime() {
-        if (hadOld_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string saved_;
-    bool hadOld_ = false;
-};
-
-std::time_t utc(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return timegm(&t);
-}
-
 TEST(SessionLogHeader, DateStampHasEnglishNamesAndFixedWidths) {
-    UtcTime inUtc;
+    test::UtcZone inUtc;
     struct Case {
         std::time_t when;
         const char* expected;
     };
     const Case cases[] = {
-        {utc(1999, 2, 9, 14, 5), "Tuesday, February 09, 1999  at 14h05mn"},
-        {utc(2000, 2, 29, 0, 0), "Tuesday, February 29, 2000  at 00h00mn"},
-        {utc(2026, 12, 13, 9, 7), "Sunday, December 13, 2026  at 09h07mn"},
-        {utc(2021, 9, 18, 23, 59), "Saturday, September 18, 2021  at 23h59mn"},
+        {test::utcMoment(1999, 2, 9, 14, 5), "Tuesday, February 09, 1999  at 14h05mn"},
+        {test::utcMoment(2000, 2, 29, 0, 0), "Tuesday, February 29, 2000  at 00h00mn"},
+        {test::utcMoment(2026, 12, 13, 9, 7), "Sunday, December 13, 2026  at 09h07mn"},
+        {test::utcMoment(2021, 9, 18, 23, 59), "Saturday, September 18, 2021  at 23h59mn"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sessionDateStamp(c.when), c.expected);
 }
 
 TEST(SessionLogHeader, HeaderBytesAreExact) {
-    UtcTime inUtc;
+    test::UtcZone inUtc;
     std::string stars(56, '*');
-    EXPECT_EQ(sessionHeader(56, "* Tavion Session : ", utc(1999, 2, 9, 14, 5)),
+    EXPECT_EQ(sessionHeader(56, "* Tavion Session : ", test::utcMoment(1999, 2, 9, 14, 5)),
               "\n" + stars + "\n* Tavion Session : Tuesday, February 09, 1999  at 14h05mn\n" +
                   stars + "\n");
 }
@@ -112,8 +80,8 @@ private:
 };
 
 TEST(SessionLogHeader, StampStaysEnglishUnderAnotherLocale) {
-    UtcTime inUtc;
-    std::time_t when = utc(1999, 2, 9, 14, 5);
+    test::UtcZone inUtc;
+    std::time_t when = test::utcMoment(1999, 2, 9, 14, 5);
     ForeignLocale foreign;
     if (!foreign.active())
         GTEST_SKIP() << "no non-English locale can be made here";

@@ -1,6 +1,7 @@
 // The engine against archives that misbehave: over-long values, thousands of matches, an abort
 // in the middle of a C-FIND, a rejection, no accepted context, move failures, a silent host.
 #include "capturedlog.h"
+#include "loopbacklistener.h"
 #include "scriptedarchive.h"
 
 #include "korva_test_support.h"
@@ -11,12 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using fendra::test::ArchiveScript;
 using fendra::test::CapturedLog;
@@ -179,22 +176,15 @@ TEST_F(FaultyArchive, MoveOutcomeFollowsTheFinalStatusAndFailedCount) {
 
 TEST_F(FaultyArchive, SilentHostTimesOut) {
     // Accepts TCP connections into its backlog but never speaks DICOM.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const fendra::test::LoopbackListener listener(4);
+    ASSERT_TRUE(listener.listening());
     fendra::engine::settings().timeouts.acseSeconds = 2;
 
-    const DicomPeer peer = peerAt(ntohs(address.sin_port));
+    const DicomPeer peer = peerAt(listener.port());
     StudyRecord* studies = nullptr;
     EXPECT_EQ(kvFendraGetStudyList("KORVA", &peer, nullptr, &studies, nullptr), 0);
     EXPECT_EQ(studies, nullptr);
     EXPECT_NE(log.err().find("[QS-ERROR]\t Association Request Failed:\n"), std::string::npos);
-    close(listener);
 }
 
 TEST_F(FaultyArchive, RefusedConnectionFails) {

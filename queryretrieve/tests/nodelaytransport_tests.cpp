@@ -2,35 +2,31 @@
 // itself rather than by an environment variable.
 #include "queryretrieve/engine/nodelaytransport.h"
 
+#include "queryretrieve/tests/loopbacklistener.h"
+
 #include <dcmtk/dcmnet/dcmtrans.h>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 TEST(NoDelayTransport, ConnectedSocketsGetTcpNoDelayWithoutTheEnvironment) {
     unsetenv("TCP_NODELAY");
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const fendra::test::LoopbackListener listener(1);
+    ASSERT_TRUE(listener.listening());
     const int client = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(connect(client, reinterpret_cast<const sockaddr*>(&listener.address()),
+                      sizeof listener.address()),
+              0);
 
     int flag = -1;
-    length = sizeof flag;
+    socklen_t length = sizeof flag;
     getsockopt(client, IPPROTO_TCP, TCP_NODELAY, &flag, &length);
     EXPECT_EQ(flag, 0); // the system's default: Nagle on
 
@@ -41,7 +37,6 @@ TEST(NoDelayTransport, ConnectedSocketsGetTcpNoDelayWithoutTheEnvironment) {
     flag = -1;
     getsockopt(client, IPPROTO_TCP, TCP_NODELAY, &flag, &length);
     EXPECT_NE(flag, 0);
-    close(listener);
 }
 
 } // namespace

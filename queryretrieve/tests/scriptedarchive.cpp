@@ -13,6 +13,19 @@ namespace {
 
 const int kWaitSeconds = 15;
 
+// A C-FIND response to `request`: a pending one carries `match`, the closing one none.
+OFCondition sendFindResponse(T_ASC_Association* association, T_ASC_PresentationContextID context,
+                             T_DIMSE_C_FindRQ* request, DIC_US status, DcmDataset* match) {
+    T_DIMSE_C_FindRSP response{};
+    response.MessageIDBeingRespondedTo = request->MessageID;
+    OFStandard::strlcpy(response.AffectedSOPClassUID, request->AffectedSOPClassUID,
+                        sizeof response.AffectedSOPClassUID);
+    response.opts = O_FIND_AFFECTEDSOPCLASSUID;
+    response.DimseStatus = status;
+    response.DataSetType = match ? DIMSE_DATASET_PRESENT : DIMSE_DATASET_NULL;
+    return DIMSE_sendFindResponse(association, context, request, &response, match, nullptr);
+}
+
 } // namespace
 
 ScriptedArchive::ScriptedArchive(ArchiveScript script) : script_(std::move(script)) {
@@ -127,16 +140,7 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
                     ASC_abortAssociation(association);
                     return;
                 }
-                T_DIMSE_C_FindRSP response{};
-                response.MessageIDBeingRespondedTo = request.MessageID;
-                OFStandard::strlcpy(response.AffectedSOPClassUID, request.AffectedSOPClassUID,
-                                    sizeof response.AffectedSOPClassUID);
-                response.opts = O_FIND_AFFECTEDSOPCLASSUID;
-                response.DimseStatus = STATUS_Pending;
-                response.DataSetType = DIMSE_DATASET_PRESENT;
-                if (DIMSE_sendFindResponse(association, context, &request, &response, &match,
-                                           nullptr)
-                        .bad())
+                if (sendFindResponse(association, context, &request, STATUS_Pending, &match).bad())
                     return;
                 ++sent;
             }
@@ -144,14 +148,7 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
                 ASC_abortAssociation(association);
                 return;
             }
-            T_DIMSE_C_FindRSP response{};
-            response.MessageIDBeingRespondedTo = request.MessageID;
-            OFStandard::strlcpy(response.AffectedSOPClassUID, request.AffectedSOPClassUID,
-                                sizeof response.AffectedSOPClassUID);
-            response.opts = O_FIND_AFFECTEDSOPCLASSUID;
-            response.DimseStatus = STATUS_Success;
-            response.DataSetType = DIMSE_DATASET_NULL;
-            DIMSE_sendFindResponse(association, context, &request, &response, nullptr, nullptr);
+            sendFindResponse(association, context, &request, STATUS_Success, nullptr);
         } else if (message.CommandField == DIMSE_C_MOVE_RQ) {
             T_DIMSE_C_MoveRQ& request = message.msg.CMoveRQ;
             {

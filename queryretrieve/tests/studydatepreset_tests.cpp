@@ -1,37 +1,23 @@
 // Study date presets: the matching value of each choice at a fixed local moment.
 #include "queryretrieve/engine/studydatepreset.h"
 
-#include <gtest/gtest.h>
+#include "platform/tests/utczone.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 using fendra::engine::encodeStudyDatePreset;
 using fendra::engine::studyDatePresetText;
 
 namespace {
 
-std::time_t localTime(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
 class StudyDatePreset : public testing::Test {
 protected:
     // A zone without daylight saving, so the second counts map onto whole days.
-    void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+    platform::test::UtcZone inUtc;
 };
 
 TEST_F(StudyDatePreset, EncodesEachChoiceFromTheLocalDate) {
-    const std::time_t now = localTime(2023, 3, 1, 0, 30);
+    const std::time_t now = platform::test::utcMoment(2023, 3, 1, 0, 30);
     const struct {
         int index;
         const char* text;

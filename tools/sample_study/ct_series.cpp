@@ -31,8 +31,6 @@ std::unique_ptr<DcmDataset> makeCtSlice(int slice) {
 
     const double first = -(kSize / 2.0) * kPixelSpacing + kPixelSpacing / 2.0;
     const double z = -(kCtSlices / 2.0 - 0.5) * kSliceThickness + slice * kSliceThickness;
-    const std::string position =
-        decimalString(first) + "\\" + decimalString(first) + "\\" + decimalString(z);
 
     putString(*ds, DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
     putString(*ds, DCM_AcquisitionNumber, "1");
@@ -50,12 +48,7 @@ std::unique_ptr<DcmDataset> makeCtSlice(int slice) {
     putString(*ds, DCM_XRayTubeCurrent, "200");
     putString(*ds, DCM_ConvolutionKernel, "STANDARD");
 
-    putString(*ds, DCM_ImagePositionPatient, position);
-    putString(*ds, DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-    putString(*ds, DCM_SliceThickness, decimalString(kSliceThickness));
-    putString(*ds, DCM_SliceLocation, decimalString(z));
-    putString(*ds, DCM_PixelSpacing,
-              decimalString(kPixelSpacing) + "\\" + decimalString(kPixelSpacing));
+    putImagePlane(*ds, {{first, first, z}, "1\\0\\0\\0\\1\\0", kSliceThickness, z, kPixelSpacing});
 
     putPixelFormat(*ds, {kSize, kSize, 1, "MONOCHROME2", 16, 16, 1, 0});
     putString(*ds, DCM_RescaleIntercept, std::to_string(kRescaleIntercept));

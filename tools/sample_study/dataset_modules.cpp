@@ -115,6 +115,17 @@ void putCommonModules(DcmItem& item, const Study& study, const Series& series, i
     putString(item, DCM_BurnedInAnnotation, "NO");
 }
 
+void putImagePlane(DcmItem& item, const ImagePlane& plane) {
+    putString(item, DCM_ImagePositionPatient,
+              decimalString(plane.position[0]) + "\\" + decimalString(plane.position[1]) + "\\" +
+                  decimalString(plane.position[2]));
+    putString(item, DCM_ImageOrientationPatient, plane.orientation);
+    putString(item, DCM_SliceThickness, decimalString(plane.sliceThickness));
+    putString(item, DCM_SliceLocation, decimalString(plane.sliceLocation));
+    putString(item, DCM_PixelSpacing,
+              decimalString(plane.pixelSpacing) + "\\" + decimalString(plane.pixelSpacing));
+}
+
 void putPixelFormat(DcmItem& item, const PixelFormat& format) {
     putUint16(item, DCM_SamplesPerPixel, format.samplesPerPixel);
     putString(item, DCM_PhotometricInterpretation, format.photometric);

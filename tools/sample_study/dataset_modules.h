@@ -65,6 +65,17 @@ std::string decimalString(double value);
 // General Equipment, General Image and SOP Common of instance `instance`.
 void putCommonModules(DcmItem& item, const Study& study, const Series& series, int instance);
 
+// Image Plane of a slice in the patient coordinate system, with square pixels.
+struct ImagePlane {
+    double position[3];      // centre of the first pixel
+    std::string orientation; // row and column directions, as DS text
+    double sliceThickness;
+    double sliceLocation;
+    double pixelSpacing;
+};
+
+void putImagePlane(DcmItem& item, const ImagePlane& plane);
+
 void putPixelFormat(DcmItem& item, const PixelFormat& format);
 void putPixelData(DcmItem& item, const std::vector<std::uint8_t>& bytes);
 void putPixelData(DcmItem& item, const std::vector<std::uint16_t>& words);

@@ -30,8 +30,6 @@ std::unique_ptr<DcmDataset> makeMrSlice(int slice) {
     // Rows run from the top of the head downwards, columns towards the patient's left.
     const double first = -(kSize / 2.0) * kPixelSpacing + kPixelSpacing / 2.0;
     const double y = -(kMrSlices / 2.0 - 0.5) * kSliceSpacing + slice * kSliceSpacing;
-    const std::string position =
-        decimalString(first) + "\\" + decimalString(y) + "\\" + decimalString(-first);
 
     putString(*ds, DCM_ImageType, "ORIGINAL\\PRIMARY\\OTHER");
     putString(*ds, DCM_AcquisitionNumber, "1");
@@ -53,12 +51,8 @@ std::unique_ptr<DcmDataset> makeMrSlice(int slice) {
     putString(*ds, DCM_SpacingBetweenSlices, decimalString(kSliceSpacing));
     putString(*ds, DCM_FlipAngle, "90");
 
-    putString(*ds, DCM_ImagePositionPatient, position);
-    putString(*ds, DCM_ImageOrientationPatient, "1\\0\\0\\0\\0\\-1");
-    putString(*ds, DCM_SliceThickness, decimalString(kSliceThickness));
-    putString(*ds, DCM_SliceLocation, decimalString(y));
-    putString(*ds, DCM_PixelSpacing,
-              decimalString(kPixelSpacing) + "\\" + decimalString(kPixelSpacing));
+    putImagePlane(*ds,
+                  {{first, y, -first}, "1\\0\\0\\0\\0\\-1", kSliceThickness, y, kPixelSpacing});
 
     putPixelFormat(*ds, {kSize, kSize, 1, "MONOCHROME2", 16, 12, 0, 0});
     putString(*ds, DCM_WindowCenter, "1500");

@@ -1,11 +1,13 @@
 // Small fixtures for the image library's bitmap tests: owned global blocks, raw images built
-// from pixel lists, PackedDibs built from rows, and top-down pixel reads of a PackedDib.
+// from pixel lists, PackedDibs built from rows, top-down pixel reads of a PackedDib, and a test
+// picture with every pixel distinct painted onto a plain canvas.
 #pragma once
 
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/rawimage.h"
 #include "platform/globalmem.h"
 
+#include <QImage>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -120,6 +122,38 @@ inline platform::BITMAPINFOHEADER headerOf(void* dib) {
     if (block && block.size() >= sizeof(header))
         std::memcpy(&header, block.bytes(), sizeof(header));
     return header;
+}
+
+// The test picture: kPictureWidth x kPictureHeight, every pixel distinct, (x, y) is red 2x,
+// green 4y, blue 7.
+constexpr int kPictureWidth = 100;
+constexpr int kPictureHeight = 50;
+
+inline std::uint32_t pictureColour(int x, int y) {
+    return std::uint32_t(2 * x) << 16 | std::uint32_t(4 * y) << 8 | 7;
+}
+
+// The test picture as a 24-bit PackedDib.
+inline Block pictureDib() {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            pixels.push_back(pictureColour(x, y));
+    return makeDib(kPictureWidth, kPictureHeight, 24, {}, pixels);
+}
+
+// A target to paint on, filled with kCanvasBackground so untouched pixels show.
+constexpr std::uint32_t kCanvasBackground = 0xFFFFFF;
+
+inline QImage canvas(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(QRgb(kCanvasBackground)));
+    return image;
+}
+
+// A canvas pixel as 0xRRGGBB.
+inline std::uint32_t rgbAt(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
 }
 
 } // namespace gravon::test

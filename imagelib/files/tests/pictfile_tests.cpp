@@ -66,23 +66,18 @@ TEST(PictFile, PreambleAndOpcodesAreWrittenAsLaidDown) {
     const Bytes file = fileBytes(path);
     ASSERT_GT(file.size(), rowsOffset(236));
 
+    // Zero but for the signature and these bytes; 8-11 are the height 2 and width 300.
+    const std::vector<std::pair<std::size_t, std::uint8_t>> setBytes{
+        {9, 0x02},   {10, 0x01},  {11, 0x2C},  {13, 0x4E},  {14, 0x04},  {17, 0x14},
+        {115, 0x1E}, {117, 0x08}, {118, 0xFF}, {119, 0xFF}, {126, 0xFF}, {127, 0xFF},
+        {134, 0xFF}, {135, 0xFF}, {136, 0xFF}, {137, 0xFF}, {138, 0xFF}, {139, 0xFF},
+        {144, 0xFF}, {145, 0xFF}, {146, 0xFF}, {147, 0xFF}, {148, 0xFF}, {149, 0xFF},
+        {152, 0xFF}, {153, 0xFF}, {159, 0xFF}, {170, 0x6D}, {171, 0x6D}, {173, 0x07}};
     Bytes preamble(512, 0);
     const std::string signature = "IPICIMAG";
     std::copy(signature.begin(), signature.end(), preamble.begin());
-    preamble[8] = 0;
-    preamble[9] = 2;
-    preamble[10] = 300 >> 8;
-    preamble[11] = 300 & 0xFF;
-    preamble[13] = 0x4E;
-    preamble[14] = 0x04;
-    preamble[17] = 0x14;
-    preamble[115] = 0x1E;
-    preamble[117] = 0x08;
-    for (int at : {118, 119, 126, 127, 134, 135, 136, 137, 138, 139, 144, 145, 146, 147, 148, 149,
-                   152, 153, 159})
-        preamble[static_cast<std::size_t>(at)] = 0xFF;
-    preamble[170] = preamble[171] = 0x6D;
-    preamble[173] = 0x07;
+    for (const auto& [at, value] : setBytes)
+        preamble[at] = value;
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 512), preamble);
 
     const Bytes header{0x4F, 0x6E, 0,    0,    0,    0,    0,    2,    0x01, 0x2C, // size, frame

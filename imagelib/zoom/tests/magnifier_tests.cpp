@@ -10,35 +10,9 @@ using namespace gravon::test;
 
 namespace {
 
-constexpr int kWidth = 100;
-constexpr int kHeight = 50;
-constexpr std::uint32_t kBackground = 0xFFFFFF;
-
-std::uint32_t colourAt(int x, int y) {
-    return std::uint32_t(2 * x) << 16 | std::uint32_t(4 * y) << 8 | 7;
-}
-
-Block pictureDib() {
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            pixels.push_back(colourAt(x, y));
-    return makeDib(kWidth, kHeight, 24, {}, pixels);
-}
-
-QImage canvas() {
-    QImage image(120, 120, QImage::Format_RGB32);
-    image.fill(QColor(QRgb(kBackground)));
-    return image;
-}
-
-std::uint32_t at(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xFFFFFF;
-}
-
 TEST(MagnifierTest, LensShowsTheSquareAroundTheSourcePointEnlarged) {
     Block dib = pictureDib();
-    QImage target = canvas();
+    QImage target = canvas(120, 120);
     platform::RECT lens{};
     // Size 39 grows to 40; half = 40 / 8 = 5 and the source side is 10: the source square spans
     // columns 45 to 54 and, counted from the top, rows 20 to 29.
@@ -52,15 +26,15 @@ TEST(MagnifierTest, LensShowsTheSquareAroundTheSourcePointEnlarged) {
     EXPECT_EQ(lens.bottom, 70);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(at(target, 30 + x, 30 + y), colourAt(45 + x / 4, 20 + y / 4))
+            ASSERT_EQ(rgbAt(target, 30 + x, 30 + y), pictureColour(45 + x / 4, 20 + y / 4))
                 << x << "," << y;
-    EXPECT_EQ(at(target, 29, 30), kBackground);
-    EXPECT_EQ(at(target, 70, 69), kBackground);
+    EXPECT_EQ(rgbAt(target, 29, 30), kCanvasBackground);
+    EXPECT_EQ(rgbAt(target, 70, 69), kCanvasBackground);
 }
 
 TEST(MagnifierTest, OddSizesGrowByOne) {
     Block dib = pictureDib();
-    QImage target = canvas();
+    QImage target = canvas(120, 120);
     platform::DeviceContext dc(&target, platform::DeviceKind::Memory);
     platform::RECT lens{};
     EXPECT_GT(kvMagnifyDib(&dc, {60, 60}, {50, 25}, 101, 2.0, dib.get(), nullptr, &lens), 0);
@@ -71,7 +45,7 @@ TEST(MagnifierTest, OddSizesGrowByOne) {
 
 TEST(MagnifierTest, PaletteIsSelectedOnlyWhileDrawing) {
     Block dib = pictureDib();
-    QImage target = canvas();
+    QImage target = canvas(120, 120);
     platform::DeviceContext dc(&target, platform::DeviceKind::Memory);
     platform::HPALETTE mine = platform::createPalette({{0, 0, 0, 0}});
     EXPECT_GT(kvMagnifyDib(&dc, {50, 50}, {50, 25}, 20, 2.0, dib.get(), mine, nullptr), 0);
@@ -81,7 +55,7 @@ TEST(MagnifierTest, PaletteIsSelectedOnlyWhileDrawing) {
 
 TEST(MagnifierTest, ImpossibleLensesDrawNothing) {
     Block dib = pictureDib();
-    QImage target = canvas();
+    QImage target = canvas(120, 120);
     platform::DeviceContext dc(&target, platform::DeviceKind::Memory);
     struct Case {
         int size;
@@ -104,7 +78,7 @@ TEST(MagnifierTest, ImpossibleLensesDrawNothing) {
         0);
     for (int y = 0; y < target.height(); ++y)
         for (int x = 0; x < target.width(); ++x)
-            ASSERT_EQ(at(target, x, y), kBackground);
+            ASSERT_EQ(rgbAt(target, x, y), kCanvasBackground);
 }
 
 } // namespace
