@@ -71,7 +71,8 @@ for n in range(1, count + 1):
     if bits == 8:
         ds.Modality = "OT"
         ds.ConversionType = "WSD"
-        for name in ("KVP", "SliceThickness", "RescaleIntercept", "RescaleSlope", "ImageType",
+        ds.ImageType = ["DERIVED", "SECONDARY"]
+        for name in ("KVP", "SliceThickness", "RescaleIntercept", "RescaleSlope",
                      "AcquisitionNumber", "ImagePositionPatient", "ImageOrientationPatient",
                      "PixelSpacing", "FrameOfReferenceUID", "PositionReferenceIndicator",
                      "PatientPosition"):
