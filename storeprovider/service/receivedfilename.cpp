@@ -5,8 +5,11 @@
 namespace nimbre {
 
 bool isSafeUid(std::string_view uid) {
-    return !uid.empty() && uid.size() <= 64 &&
-           std::all_of(uid.begin(), uid.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (uid.empty() || uid.size() > 64 || uid.front() == '.' || uid.back() == '.' ||
+        uid.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(uid.begin(), uid.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 std::string receivedBaseName(std::string_view prefix, std::string_view sopInstanceUid) {

@@ -7,7 +7,7 @@
 
 namespace nimbre {
 
-// A DICOM UID: 1 to 64 characters, digits and dots only.
+// A DICOM UID: 1 to 64 characters, components of digits separated by single dots.
 bool isSafeUid(std::string_view uid);
 std::string receivedBaseName(std::string_view prefix, std::string_view sopInstanceUid);
 // "<dir>/<base>.dcm", or the bare base name (current directory) when `dir` is empty.

@@ -21,7 +21,8 @@ TEST(ReceivedFileName, OnlyDigitsAndDotsUpTo64CharactersAreSafe) {
         {"1.2.3.4", true},       {std::string(64, '1'), true}, {std::string(65, '1'), false},
         {"", false},             {"../../x", false},           {"1.2/3", false},
         {"1.2.3\\4", false},     {"1.2.3 ", false},            {"1.2.3a", false},
-        {std::string("1.2\0.3", 6), false},
+        {std::string("1.2\0.3", 6), false}, {"..", false}, {"1..2", false},
+        {".1", false},           {"1.", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafeUid(c.uid), c.safe) << printable(c.uid);
