@@ -78,6 +78,22 @@ struct POINT {
     std::int32_t y;
 };
 
+// A colour as the GDI passes it: red in the low byte, then green, then blue.
+using COLORREF = std::uint32_t;
+constexpr COLORREF rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return COLORREF(red) | COLORREF(green) << 8 | COLORREF(blue) << 16;
+}
+constexpr std::uint8_t redOf(COLORREF color) {
+    return color & 0xff;
+}
+constexpr std::uint8_t greenOf(COLORREF color) {
+    return (color >> 8) & 0xff;
+}
+constexpr std::uint8_t blueOf(COLORREF color) {
+    return (color >> 16) & 0xff;
+}
+constexpr std::uint32_t CLR_INVALID = 0xffffffff;
+
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint16_t PC_RESERVED = 0x01;
 constexpr std::uint16_t PALETTE_VERSION = 0x300;

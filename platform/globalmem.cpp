@@ -1,10 +1,11 @@
 // Blocks are registered so that a stale or foreign handle is recognised instead of dereferenced.
 #include "globalmem.h"
 
+#include "handleregistry.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
+#include <new>
 
 namespace platform {
 namespace {
@@ -13,17 +14,12 @@ struct Block {
     std::size_t size = 0;
     int locks = 0;
     unsigned char* bytes = nullptr;
+    ~Block() { std::free(bytes); }
 };
 
-std::mutex registryMutex;
-std::unordered_set<Block*>& registry() {
-    static std::unordered_set<Block*> blocks;
-    return blocks;
-}
-
-Block* known(GlobalHandle handle) {
-    auto* block = static_cast<Block*>(handle);
-    return registry().count(block) ? block : nullptr;
+HandleRegistry<Block>& blocks() {
+    static HandleRegistry<Block> registry;
+    return registry;
 }
 
 } // namespace
@@ -33,63 +29,51 @@ GlobalHandle globalAlloc(std::size_t bytes) {
     auto* data = static_cast<unsigned char*>(std::calloc(bytes ? bytes : 1, 1));
     if (!data)
         return nullptr;
-    auto* block = new (std::nothrow) Block{bytes, 0, data};
+    std::unique_ptr<Block> block(new (std::nothrow) Block{bytes, 0, data});
     if (!block) {
         std::free(data);
         return nullptr;
     }
-    std::lock_guard lock(registryMutex);
-    registry().insert(block);
-    return block;
+    return blocks().add(std::move(block));
 }
 
 GlobalHandle globalReAlloc(GlobalHandle handle, std::size_t bytes) {
-    std::lock_guard lock(registryMutex);
-    Block* block = known(handle);
-    if (!block)
-        return nullptr;
-    auto* data = static_cast<unsigned char*>(std::realloc(block->bytes, bytes ? bytes : 1));
-    if (!data)
-        return nullptr;
-    if (bytes > block->size)
-        std::memset(data + block->size, 0, bytes - block->size);
-    block->bytes = data;
-    block->size = bytes;
-    return block;
+    return blocks().with(
+        static_cast<Block*>(handle), GlobalHandle(nullptr), [bytes](Block& block) -> GlobalHandle {
+            auto* data = static_cast<unsigned char*>(std::realloc(block.bytes, bytes ? bytes : 1));
+            if (!data)
+                return nullptr;
+            if (bytes > block.size)
+                std::memset(data + block.size, 0, bytes - block.size);
+            block.bytes = data;
+            block.size = bytes;
+            return &block;
+        });
 }
 
 void* globalLock(GlobalHandle handle) {
-    std::lock_guard lock(registryMutex);
-    Block* block = known(handle);
-    if (!block)
-        return nullptr;
-    ++block->locks;
-    return block->bytes;
+    return blocks().with(static_cast<Block*>(handle), static_cast<void*>(nullptr),
+                         [](Block& block) -> void* {
+                             ++block.locks;
+                             return block.bytes;
+                         });
 }
 
 bool globalUnlock(GlobalHandle handle) {
-    std::lock_guard lock(registryMutex);
-    Block* block = known(handle);
-    if (!block || block->locks == 0)
-        return false;
-    return --block->locks > 0;
+    return blocks().with(static_cast<Block*>(handle), false, [](Block& block) {
+        if (block.locks == 0)
+            return false;
+        return --block.locks > 0;
+    });
 }
 
 std::size_t globalSize(GlobalHandle handle) {
-    std::lock_guard lock(registryMutex);
-    Block* block = known(handle);
-    return block ? block->size : 0;
+    return blocks().with(static_cast<Block*>(handle), std::size_t(0),
+                         [](Block& block) { return block.size; });
 }
 
 GlobalHandle globalFree(GlobalHandle handle) {
-    std::lock_guard lock(registryMutex);
-    Block* block = known(handle);
-    if (!block)
-        return handle;
-    registry().erase(block);
-    std::free(block->bytes);
-    delete block;
-    return nullptr;
+    return blocks().remove(static_cast<Block*>(handle)) ? nullptr : handle;
 }
 
 } // namespace platform

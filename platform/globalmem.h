@@ -10,11 +10,13 @@ using GlobalHandle = void*;
 
 // A new zero-filled block of `bytes` bytes (0 is allowed); null when memory is short.
 GlobalHandle globalAlloc(std::size_t bytes);
-// Resizes a block, keeping its content; new bytes are zero. Null (and the block unchanged) on failure.
+// Resizes a block, keeping its content; new bytes are zero. Null (and the block unchanged) on
+// failure.
 GlobalHandle globalReAlloc(GlobalHandle handle, std::size_t bytes);
 // The block's bytes, or null for an unknown handle. Locks nest.
 void* globalLock(GlobalHandle handle);
-// False when the block is no longer locked after this call (as on Windows) or the handle is unknown.
+// False when the block is no longer locked after this call (as on Windows) or the handle is
+// unknown.
 bool globalUnlock(GlobalHandle handle);
 // The block's size in bytes, 0 for an unknown handle.
 std::size_t globalSize(GlobalHandle handle);
