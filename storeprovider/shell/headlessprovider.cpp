@@ -1,11 +1,10 @@
 #include "headlessprovider.h"
 
 #include "hostloop.h"
-#include "qsettingsprofile.h"
+#include "platformprofile.h"
 #include "stdoutlog.h"
 #include "storeservice.h"
 
-#include <QCoreApplication>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -20,19 +19,14 @@ void requestStop(int) { stopRequested = true; }
 // Running associations get this long to end by themselves at shutdown.
 constexpr auto kShutdownGrace = std::chrono::seconds(10);
 
-std::string defaultLogFile() {
-    return QCoreApplication::applicationDirPath().toStdString() + "/nimbre-log.txt";
-}
-
 } // namespace
 
 int runHeadlessProvider(const HeadlessOptions& options) {
-    QSettingsProfile profile;
-    ProviderSettings settings = loadProviderSettings(profile, defaultLogFile());
+    ProviderSettings settings = readStoredSettings();
     applyOverrides(options, settings);
     StdoutLog log;
     StoreService service(settings, log, {}, [&] {
-        settings = loadProviderSettings(profile, defaultLogFile());
+        settings = readStoredSettings();
         applyOverrides(options, settings);
     });
 

@@ -46,6 +46,7 @@ public:
     void setReloadedSettings(const ProviderSettings& next);
     int reloads() const { return reloads_; }
     std::vector<fs::path> receivedFiles() const;
+    StoreService& service() { return service_; }
 
     ProviderSettings settings;
     CapturingLog log;

@@ -1,16 +1,15 @@
-// The provider's settings file, $XDG_CONFIG_HOME/Korva/Nimbre32.conf (INI), as a section/value
-// profile for the service's settings record.
+// The provider's settings file ($XDG_CONFIG_HOME/Korva/Nimbre32.conf) as the section/value
+// profile the service's settings record is loaded from and saved to.
 #pragma once
 
+#include "platform/profile.h"
 #include "providersettings.h"
-
-#include <QSettings>
 
 namespace nimbre {
 
-class QSettingsProfile : public SettingsProfile {
+class PlatformProfile : public SettingsProfile {
 public:
-    QSettingsProfile();
+    PlatformProfile() : profile_("Nimbre32") {}
     int readInt(const std::string& section, const std::string& value, int fallback) override;
     std::string readString(const std::string& section, const std::string& value,
                            const std::string& fallback) override;
@@ -19,7 +18,12 @@ public:
                      const std::string& text) override;
 
 private:
-    QSettings settings_;
+    platform::Profile profile_;
 };
+
+// The stored settings as they are on disk now (a fresh read, so other processes' writes count).
+ProviderSettings readStoredSettings();
+// The default session log: "nimbre-log.txt" in the program directory.
+std::string defaultLogFile();
 
 } // namespace nimbre
