@@ -1,9 +1,10 @@
 // The user-interface services the suite's logic calls (message boxes, wait cursor, pumping
-// messages, file and directory dialogs, beep), behind one replaceable interface.
+// messages, file and directory dialogs, beep), behind one interface that tests replace.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <vector>
 
 class QWidget;
@@ -72,5 +73,55 @@ struct FileFilter {
 std::vector<FileFilter> parseFileFilter(const QString& filter);
 // The same as QFileDialog name filters: "description (pattern pattern)".
 QStringList qtNameFilters(const QString& filter);
+
+// A Ui for tests: records everything shown and answers from queues the test fills, so logic
+// that asks the user runs without windows.
+class ScriptedUi : public Ui {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        Buttons buttons;
+        Icon icon;
+    };
+    struct DirectoryRequest {
+        QString title;
+        QString start;
+    };
+
+    // Installs itself as ui() for its lifetime and restores the previous one afterwards.
+    ScriptedUi();
+    ~ScriptedUi() override;
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+
+    // Queued answers; when a queue is empty a message box answers its first button
+    // (IDOK or IDYES), a file or directory dialog answers cancel.
+    std::deque<int> answers;
+    std::deque<FileDialogResult> fileAnswers;
+    std::deque<QString> directoryAnswers;
+
+    // What was shown, in order.
+    std::vector<Message> messages;
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<DirectoryRequest> directoryRequests;
+    int waitCursorDepth = 0;
+    int waitCursorBegins = 0;
+    int pumpedRounds = 0;
+    int beeps = 0;
+
+    int messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                   QWidget* owner = nullptr) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+    void pumpMessages(int rounds = 1) override;
+    FileDialogResult askFileName(const FileDialogRequest& request) override;
+    QString askDirectory(const QString& title, const QString& start,
+                         QWidget* owner = nullptr) override;
+    void beep() override;
+
+private:
+    Ui* previous_;
+};
 
 } // namespace platform

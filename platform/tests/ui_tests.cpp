@@ -1,4 +1,3 @@
-#include "platform/scriptedui.h"
 #include "platform/ui.h"
 
 #include "korva_test_support.h"

@@ -19,6 +19,8 @@ constexpr int kRows = 120;
 constexpr int kFrameTimeMs = 40;
 // 100 beats per minute at 40 ms frames: the 30-frame loop holds two whole beats.
 constexpr int kBeatFrames = 15;
+// The ECG cursor sweeps the strip once in two beats, whatever the length of the loop.
+constexpr int kSweepFrames = 2 * kBeatFrames;
 constexpr int kStripTop = 104;
 constexpr int kStripBaseline = 113;
 
@@ -50,10 +52,10 @@ int ecgHeight(int column) {
     return 0;
 }
 
-Rgb stripPixel(int frame, int totalFrames, int r, int c) {
+Rgb stripPixel(int frame, int r, int c) {
     if (r == kStripBaseline - ecgHeight(c))
         return {0, 220, 0};
-    if (c == frame * kColumns / totalFrames)
+    if (c == (frame % kSweepFrames) * kColumns / kSweepFrames)
         return grey(90);
     return grey(0);
 }
@@ -83,9 +85,9 @@ Rgb sectorPixel(int frame, int r, int c) {
     return velocity >= 0 ? Rgb{level, 20, 20} : Rgb{20, 40, level};
 }
 
-Rgb pixelAt(int frame, int totalFrames, int r, int c) {
+Rgb pixelAt(int frame, int r, int c) {
     if (r >= kStripTop)
-        return stripPixel(frame, totalFrames, r, c);
+        return stripPixel(frame, r, c);
     if (c >= 2 && c < 5 && r % 10 == 0)
         return grey(200); // depth scale, one tick per centimetre
     return sectorPixel(frame, r, c);
@@ -120,7 +122,7 @@ std::unique_ptr<DcmDataset> makeUsCine(int instance, int frames, bool colourByPl
         std::uint8_t* out = pixels.data() + plane * 3 * f;
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
-                const Rgb p = pixelAt(f, frames, r, c);
+                const Rgb p = pixelAt(f, r, c);
                 const std::size_t i = static_cast<std::size_t>(r) * kColumns + c;
                 if (colourByPlane) {
                     out[i] = p.r;
