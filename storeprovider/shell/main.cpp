@@ -1,7 +1,9 @@
 // Nimbre32: the store provider, as a tray program or, with --headless, a plain service.
 #include "headlessoptions.h"
 #include "headlessprovider.h"
+#include "trayprovider.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -16,6 +18,12 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return nimbre::runHeadlessProvider(options);
     }
-    std::fprintf(stderr, "nimbre32: only --headless is available in this build\n");
-    return 2;
+    QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, ...) out of the command line by now.
+    QStringList remaining = QApplication::arguments();
+    remaining.removeFirst();
+    std::vector<std::string> trayArgs;
+    for (const QString& arg : remaining)
+        trayArgs.push_back(arg.toStdString());
+    return nimbre::runTrayProvider(trayArgs);
 }
