@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,6 +49,8 @@ Round sendOnce(const Receiver& start, const fs::path& series, size_t images) {
         std::fprintf(stderr, "receiver did not listen on %d\n", port);
         std::exit(1);
     }
+    // The probe connection of waitForPort is still being taken apart by the receiver.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto begin = std::chrono::steady_clock::now();
     auto sent = korva::test::runCommand({"storescu", "-aec", "RECEIVER", "+sd", "127.0.0.1",
                                          std::to_string(port), series.string()},

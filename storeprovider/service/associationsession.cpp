@@ -84,6 +84,8 @@ bool receiveRequest(const ServiceContext& ctx, const AssociationSwitches& sw,
                     AssociationHandle& handle) {
     OFCondition cond = ASC_receiveAssociation(ctx.network, handle.out(), kMaxReceivePdu, nullptr,
                                               nullptr, OFFalse, DUL_NOBLOCK, kAcceptWaitSeconds);
+    if (ctx.pendingReceives)
+        ctx.pendingReceives->fetch_sub(1);
     if (cond.bad()) {
         ctx.report.failed(cond, sw.verbose);
         return false;

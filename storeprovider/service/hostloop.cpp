@@ -2,8 +2,8 @@
 
 #include "storeservice.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace nimbre {
 
@@ -13,9 +13,14 @@ void runHostLoop(StoreService& service, const std::atomic<bool>& stopRequested) 
     constexpr auto slice = std::chrono::milliseconds(25);
     auto next = clock::now() + period;
     while (!stopRequested) {
-        if (clock::now() < next) {
-            std::this_thread::sleep_for(std::min<clock::duration>(slice, next - clock::now()));
-            continue;
+        const auto now = clock::now();
+        if (now < next) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::min<clock::duration>(slice, next - now));
+            // A waiting request is served now: half a period per association would cost a
+            // sender more than the transfer of a series.
+            if (!service.waitForRequest(wait))
+                continue;
         }
         service.pollTick();
         // A started worker restarts the period as well: it counts from the end of this tick.

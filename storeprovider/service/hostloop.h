@@ -1,4 +1,5 @@
-// The plain host of the storage service: polls it every 500 ms until asked to stop.
+// The plain host of the storage service: polls it every 500 ms, and at once when an association
+// request waits, until asked to stop.
 #pragma once
 
 #include <atomic>

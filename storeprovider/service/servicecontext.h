@@ -18,6 +18,8 @@ struct ServiceContext {
     ProviderLog& log;
     ToolkitReport& report;
     T_ASC_Network* network;
+    // Workers started but not yet past receiving their request; a worker counts itself down.
+    std::atomic<int>* pendingReceives = nullptr;
 };
 
 // Per-association switches copied at its start, so a settings reload cannot change them midway.

@@ -10,9 +10,11 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmnet/assoc.h>
+#include <dcmtk/dcmnet/dul.h>
 #include <dcmtk/oflog/oflog.h>
 #include <list>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -44,6 +46,7 @@ struct StoreService::Impl {
     std::atomic<bool> isListening{false};
     std::atomic<int> active{0};
     std::atomic<bool> reconfiguring{false};
+    std::atomic<int> pendingReceives{0};
     int idleTicks = 0;
     std::mutex workersMutex;
     std::list<Worker> workers;
@@ -57,6 +60,9 @@ struct StoreService::Impl {
     }
 
     ServiceContext context() { return ServiceContext{settings, log, report, network}; }
+    ServiceContext workerContext() {
+        return ServiceContext{settings, log, report, network, &pendingReceives};
+    }
 
     void reapFinishedWorkers() {
         std::lock_guard lock(workersMutex);
@@ -73,6 +79,7 @@ struct StoreService::Impl {
     // The counter goes up before the thread exists so the next poll already sees it.
     void startWorker() {
         active.fetch_add(1);
+        pendingReceives.fetch_add(1);
         report_(ProviderActivity::Receiving);
         std::lock_guard lock(workersMutex);
         Worker& worker = workers.emplace_back();
@@ -86,7 +93,7 @@ struct StoreService::Impl {
             log.write("***** Connection wanted\n");
         }
         setDataDiagnostics();
-        ServiceContext ctx = context();
+        ServiceContext ctx = workerContext();
         AssociationSession(ctx, worker.socket).serve();
         if (verbose)
             log.write("***** Connection closed\n");
@@ -146,6 +153,17 @@ void StoreService::stop() {
         impl_->report.failed(cond);
     impl_->network = nullptr;
     impl_->isListening = false;
+}
+
+bool StoreService::waitForRequest(std::chrono::milliseconds timeout) {
+    Impl& d = *impl_;
+    // A request that a started worker is about to take must not start a second one.
+    if (!d.isListening || d.pendingReceives.load() > 0) {
+        std::this_thread::sleep_for(timeout);
+        return false;
+    }
+    pollfd listener{DUL_networkSocket(d.network->network), POLLIN, 0};
+    return ::poll(&listener, 1, static_cast<int>(timeout.count())) > 0;
 }
 
 bool StoreService::pollTick() {

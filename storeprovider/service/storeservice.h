@@ -27,6 +27,9 @@ public:
     void stop();
     // One poll of the listener; true when a worker was started (the host restarts its period).
     bool pollTick();
+    // Waits up to `timeout` for an association request that no started worker is about to
+    // take; true when one waits, so a host may poll at once instead of at its next period.
+    bool waitForRequest(std::chrono::milliseconds timeout);
     void setReconfiguring(bool reconfiguring);
     int activeAssociations() const;
     bool listening() const;
