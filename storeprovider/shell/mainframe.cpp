@@ -22,6 +22,7 @@ namespace nimbre {
 namespace {
 
 constexpr int kPollPeriodMs = 500;
+constexpr int kRequestWatchMs = 25;
 constexpr int kTrayMenu = 3;
 
 int iconOf(ProviderActivity activity) {
@@ -62,6 +63,12 @@ CMainFrame::CMainFrame(StoreService& service, ProviderSettings& settings,
     connect(log_, &QPlainTextEdit::textChanged, this, &CMainFrame::updateCommandStates);
     connect(&pollTimer_, &QTimer::timeout, this, &CMainFrame::poll);
     pollTimer_.start(kPollPeriodMs);
+    // A sender should not wait for the next period before its association is taken.
+    connect(&requestWatch_, &QTimer::timeout, this, [this] {
+        if (service_.waitForRequest(std::chrono::milliseconds(0)))
+            poll();
+    });
+    requestWatch_.start(kRequestWatchMs);
     updateCommandStates();
 }
 

@@ -1,6 +1,6 @@
 // `CMainFrame`: the tray program's normally hidden main window with the status bar, the
-// read-only log window and the tray icon; it drives the service with the 500 ms poll timer and
-// runs the menu commands (options, stop, clear, view log, about).
+// read-only log window and the tray icon; it drives the service with the 500 ms poll timer (and
+// polls at once when an association request waits) and runs the menu commands (options, stop, clear, view log, about).
 #pragma once
 
 #include "providerdialogs.h"
@@ -79,6 +79,7 @@ private:
     QMenu* trayMenu_;
     CTrayIcon* tray_;
     QTimer pollTimer_;
+    QTimer requestWatch_;
     OptionsRunner runOptions_;
     bool directoryLocked_ = false;
     bool optionsOpen_ = false;
