@@ -52,9 +52,9 @@ Round sendOnce(const Receiver& start, const fs::path& series, size_t images) {
     // The probe connection of waitForPort is still being taken apart by the receiver.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto begin = std::chrono::steady_clock::now();
-    auto sent = korva::test::runCommand({"storescu", "-aec", "RECEIVER", "+sd", "127.0.0.1",
-                                         std::to_string(port), series.string()},
-                                        std::chrono::minutes(10), kNoDelay);
+    auto sent = korva::test::runCommand(
+        {"storescu", "-aec", "RECEIVER", "+sd", "127.0.0.1", std::to_string(port), series.string()},
+        std::chrono::minutes(10), kNoDelay);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     if (sent.exitCode != 0) {
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
         reference.push_back(sendOnce(storescp, series.path(), images));
         ours.push_back(sendOnce(nimbre, series.path(), images));
     }
-    std::printf("%d CT images of %d x %d (%.1f MB), median of %d rounds, storescu sender\n",
-                images, rows, rows, megabytes, roundCount);
+    std::printf("%d CT images of %d x %d (%.1f MB), median of %d rounds, storescu sender\n", images,
+                rows, rows, megabytes, roundCount);
     const double referenceRate = report("storescp", reference, megabytes);
     const double ourRate = report("Nimbre32", ours, megabytes);
     std::printf("Nimbre32 / storescp: %.2f\n", ourRate / referenceRate);

@@ -3,8 +3,8 @@
 #include "datestamp.h"
 #include "implementationidentity.h"
 #include "receivedfilename.h"
-#include "storageclasses.h"
 #include "requestsummary.h"
+#include "storageclasses.h"
 #include "storereceiver.h"
 
 #include <cstdio>
@@ -211,8 +211,8 @@ void finishAssociation(const ServiceContext& ctx, const AssociationSwitches& sw,
 } // namespace
 
 AssociationSession::AssociationSession(const ServiceContext& context, std::atomic<int>& socketSlot)
-    : ctx_(context), socketSlot_(socketSlot),
-      switches_{context.settings.Verbose, context.settings.Debug} {}
+    : ctx_(context),
+      socketSlot_(socketSlot), switches_{context.settings.Verbose, context.settings.Debug} {}
 
 void AssociationSession::serve() {
     AssociationHandle handle(ctx_, socketSlot_);

@@ -105,9 +105,9 @@ struct StoreService::Impl {
     void setDataDiagnostics() {
         // Level 0 keeps only errors: a store writes its own meta header, which the toolkit
         // would otherwise warn about on every file.
-        static const OFLogger::LogLevel levels[] = {OFLogger::ERROR_LOG_LEVEL, OFLogger::INFO_LOG_LEVEL,
-                                                    OFLogger::DEBUG_LOG_LEVEL,
-                                                    OFLogger::TRACE_LOG_LEVEL};
+        static const OFLogger::LogLevel levels[] = {
+            OFLogger::ERROR_LOG_LEVEL, OFLogger::INFO_LOG_LEVEL, OFLogger::DEBUG_LOG_LEVEL,
+            OFLogger::TRACE_LOG_LEVEL};
         const int level = settings.Debug ? std::clamp(settings.DebugLevel, 0, 3) : 0;
         setLoggerLevel("dcmtk.dcmdata", levels[level]);
     }
@@ -122,14 +122,17 @@ struct StoreService::Impl {
     }
 };
 
-StoreService::StoreService(ProviderSettings& settings, ProviderLog& log, ActivityCallback onActivity,
-                           ReloadSettings reloadSettings)
-    : impl_(std::make_unique<Impl>(settings, log, std::move(onActivity), std::move(reloadSettings))) {
+StoreService::StoreService(ProviderSettings& settings, ProviderLog& log,
+                           ActivityCallback onActivity, ReloadSettings reloadSettings)
+    : impl_(
+          std::make_unique<Impl>(settings, log, std::move(onActivity), std::move(reloadSettings))) {
     // A peer that vanishes must not kill the process while we write to its socket.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-StoreService::~StoreService() { shutdown(std::chrono::seconds(0)); }
+StoreService::~StoreService() {
+    shutdown(std::chrono::seconds(0));
+}
 
 bool StoreService::start() {
     if (impl_->isListening)
@@ -205,11 +208,17 @@ bool StoreService::pollTick() {
     return false;
 }
 
-void StoreService::setReconfiguring(bool reconfiguring) { impl_->reconfiguring = reconfiguring; }
+void StoreService::setReconfiguring(bool reconfiguring) {
+    impl_->reconfiguring = reconfiguring;
+}
 
-int StoreService::activeAssociations() const { return impl_->active.load(); }
+int StoreService::activeAssociations() const {
+    return impl_->active.load();
+}
 
-bool StoreService::listening() const { return impl_->isListening; }
+bool StoreService::listening() const {
+    return impl_->isListening;
+}
 
 void StoreService::applyDebugSwitches() {
     const ProviderSettings& s = impl_->settings;
@@ -221,7 +230,9 @@ void StoreService::applyDebugSwitches() {
     setLoggerLevel("dcmtk.dcmnet", level);
 }
 
-void StoreService::setConditionReporting() { impl_->report.setLiveReporting(impl_->settings.Verbose); }
+void StoreService::setConditionReporting() {
+    impl_->report.setLiveReporting(impl_->settings.Verbose);
+}
 
 void StoreService::shutdown(std::chrono::milliseconds grace) {
     Impl& d = *impl_;
@@ -243,6 +254,8 @@ void StoreService::shutdown(std::chrono::milliseconds grace) {
     stop();
 }
 
-bool StoreService::dataDictionaryLoaded() { return dcmDataDict.isDictionaryLoaded(); }
+bool StoreService::dataDictionaryLoaded() {
+    return dcmDataDict.isDictionaryLoaded();
+}
 
 } // namespace nimbre

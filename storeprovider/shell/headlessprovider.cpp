@@ -14,7 +14,9 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void requestStop(int) { stopRequested = true; }
+void requestStop(int) {
+    stopRequested = true;
+}
 
 // Running associations get this long to end by themselves at shutdown.
 constexpr auto kShutdownGrace = std::chrono::seconds(10);

@@ -27,9 +27,12 @@ constexpr int kTrayMenu = 3;
 
 int iconOf(ProviderActivity activity) {
     switch (activity) {
-    case ProviderActivity::Listening: return kTipListening;
-    case ProviderActivity::Receiving: return kTipReceiving;
-    case ProviderActivity::Inactive: break;
+    case ProviderActivity::Listening:
+        return kTipListening;
+    case ProviderActivity::Receiving:
+        return kTipReceiving;
+    case ProviderActivity::Inactive:
+        break;
     }
     return kTipInactive;
 }
@@ -44,8 +47,8 @@ bool runOptionsDialog(ProviderOptions& options, bool directoryLocked, QWidget* o
 
 } // namespace
 
-CMainFrame::CMainFrame(StoreService& service, ProviderSettings& settings,
-                       SettingsProfile& profile, ProviderSessionLog& sessionLog)
+CMainFrame::CMainFrame(StoreService& service, ProviderSettings& settings, SettingsProfile& profile,
+                       ProviderSessionLog& sessionLog)
     : service_(service), settings_(settings), profile_(profile), sessionLog_(sessionLog),
       log_(new QPlainTextEdit(this)), trayMenu_(new QMenu("&Tray", this)),
       tray_(new CTrayIcon(kTrayMenu, trayMenu_, this)), runOptions_(runOptionsDialog) {
@@ -125,9 +128,8 @@ void CMainFrame::buildMenus() {
     connect(clear, &QAction::triggered, log_, &QPlainTextEdit::clear);
     connect(about, &QAction::triggered, this, &CMainFrame::showAbout);
     const auto openHelp = [] {
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QString::fromStdString(platform::programDirectory()) +
-                                "/help/nimbre32.html"));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(
+            QString::fromStdString(platform::programDirectory()) + "/help/nimbre32.html"));
     };
     connect(help, &QAction::triggered, this, openHelp);
     connect(trayHelp, &QAction::triggered, this, openHelp);

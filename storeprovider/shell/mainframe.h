@@ -1,6 +1,7 @@
 // `CMainFrame`: the tray program's normally hidden main window with the status bar, the
 // read-only log window and the tray icon; it drives the service with the 500 ms poll timer (and
-// polls at once when an association request waits) and runs the menu commands (options, stop, clear, view log, about).
+// polls at once when an association request waits) and runs the menu commands (options, stop,
+// clear, view log, about).
 #pragma once
 
 #include "providerdialogs.h"
@@ -36,8 +37,8 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // Runs the options dialog; answers true on OK with `options` changed. Tests replace it.
-    using OptionsRunner = std::function<bool(ProviderOptions& options, bool directoryLocked,
-                                             QWidget* owner)>;
+    using OptionsRunner =
+        std::function<bool(ProviderOptions& options, bool directoryLocked, QWidget* owner)>;
 
     CMainFrame(StoreService& service, ProviderSettings& settings, SettingsProfile& profile,
                ProviderSessionLog& sessionLog);

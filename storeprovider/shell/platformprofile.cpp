@@ -5,7 +5,9 @@
 namespace nimbre {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -32,6 +34,8 @@ ProviderSettings readStoredSettings() {
     return loadProviderSettings(profile, defaultLogFile());
 }
 
-std::string defaultLogFile() { return platform::programDirectory() + "/nimbre-log.txt"; }
+std::string defaultLogFile() {
+    return platform::programDirectory() + "/nimbre-log.txt";
+}
 
 } // namespace nimbre

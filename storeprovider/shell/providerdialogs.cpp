@@ -157,7 +157,8 @@ OptionsDialog::OptionsDialog(const ProviderOptions& options, bool directoryLocke
 }
 
 void OptionsDialog::chooseDirectory() {
-    const QString chosen = platform::ui().askDirectory("Select Directory", directory_->text(), this);
+    const QString chosen =
+        platform::ui().askDirectory("Select Directory", directory_->text(), this);
     if (!chosen.isEmpty())
         directory_->setText(chosen);
 }

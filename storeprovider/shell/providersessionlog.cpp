@@ -10,8 +10,12 @@ bool ProviderSessionLog::open(const std::string& logFile) {
            log_.open(platform::programDirectory() + "/Nimbre-log.txt", Mode::Redirect);
 }
 
-void ProviderSessionLog::writeHeader() { log_.writeHeader(54, "* Nimbre Session : "); }
+void ProviderSessionLog::writeHeader() {
+    log_.writeHeader(54, "* Nimbre Session : ");
+}
 
-void ProviderSessionLog::close() { log_.close(platform::FlushOrder::StdoutFirst); }
+void ProviderSessionLog::close() {
+    log_.close(platform::FlushOrder::StdoutFirst);
+}
 
 } // namespace nimbre

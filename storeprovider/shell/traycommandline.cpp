@@ -12,7 +12,8 @@ TrayCommandLine parseTrayCommandLine(const std::string& line) {
             ++at;
             continue;
         }
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(line[at + 1])));
+        const char letter =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(line[at + 1])));
         at += 2;
         if (letter == 'M') {
             result.directoryLocked = true;

@@ -24,7 +24,9 @@ constexpr auto kShutdownGrace = std::chrono::seconds(10);
 
 std::atomic<bool> stopRequested{false};
 
-void requestStop(int) { stopRequested = true; }
+void requestStop(int) {
+    stopRequested = true;
+}
 
 // SIGTERM (end of the user session) and SIGINT end the program as Stop does, settings written.
 void quitOnTerminationSignals(QTimer& watch) {

@@ -31,8 +31,8 @@ TEST(AssociationLimit, SecondAssociationIsRefusedTransientlyAndTheFirstCompletes
     EXPECT_EQ(rej.result, ASC_RESULT_REJECTEDTRANSIENT);
     EXPECT_EQ(rej.source, ASC_SOURCE_SERVICEPROVIDER_PRESENTATION_RELATED);
     EXPECT_EQ(rej.reason, ASC_REASON_SP_PRES_TEMPORARYCONGESTION);
-    EXPECT_TRUE(provider.log.waitFor(
-        "** Refusing Association...\n***** Connection refused (too many associations opened)...\n"));
+    EXPECT_TRUE(provider.log.waitFor("** Refusing Association...\n***** Connection refused (too "
+                                     "many associations opened)...\n"));
 
     DcmFileFormat ff;
     ASSERT_TRUE(ff.loadFile(images[0].c_str()).good());
@@ -44,7 +44,8 @@ TEST(AssociationLimit, SecondAssociationIsRefusedTransientlyAndTheFirstCompletes
     EXPECT_TRUE(first.release().good());
     EXPECT_TRUE(provider.log.waitFor("** Association Release\n***** Connection closed\n"));
     EXPECT_EQ(provider.receivedFiles(),
-              std::vector<fs::path>{provider.destination() / ("CT." + std::string(instance.c_str()) + ".dcm")});
+              std::vector<fs::path>{provider.destination() /
+                                    ("CT." + std::string(instance.c_str()) + ".dcm")});
 }
 
 TEST(IdleRestart, ReloadsSettingsAndServesWithTheNewDestination) {
@@ -64,7 +65,8 @@ TEST(IdleRestart, ReloadsSettingsAndServesWithTheNewDestination) {
     // No further restart may race with the association below.
     provider.service().setReconfiguring(true);
     ASSERT_TRUE(korva::test::waitForPort(provider.port(), 10s));
-    auto sent = tool({"storescu", "127.0.0.1", std::to_string(provider.port()), images[0].string()});
+    auto sent =
+        tool({"storescu", "127.0.0.1", std::to_string(provider.port()), images[0].string()});
     ASSERT_EQ(sent.exitCode, 0) << sent.output << provider.log.text();
     EXPECT_TRUE(provider.log.waitFor("***** Connection closed\n"));
     EXPECT_TRUE(provider.receivedFiles().empty());

@@ -76,9 +76,9 @@ TEST(Negotiation, FindOnTheVerificationContextIsLoggedAndAborted) {
     // The provider's A-ABORT ends the association on our side.
     T_DIMSE_Message reply;
     T_ASC_PresentationContextID presId = 0;
-    EXPECT_TRUE(DIMSE_receiveCommand(peer.association(), DIMSE_NONBLOCKING, 10, &presId, &reply,
-                                     nullptr)
-                    .bad());
+    EXPECT_TRUE(
+        DIMSE_receiveCommand(peer.association(), DIMSE_NONBLOCKING, 10, &presId, &reply, nullptr)
+            .bad());
     EXPECT_TRUE(provider.log.waitFor("***** Connection closed\n"));
 }
 

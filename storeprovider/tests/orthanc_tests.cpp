@@ -49,7 +49,8 @@ TEST_F(FromOrthanc, RestStoreToTheModalityDeliversEveryInstance) {
     ASSERT_EQ(studies.status, 200);
     const auto quote = studies.body.find('"');
     ASSERT_NE(quote, std::string::npos) << studies.body;
-    const std::string study = studies.body.substr(quote + 1, studies.body.find('"', quote + 1) - quote - 1);
+    const std::string study =
+        studies.body.substr(quote + 1, studies.body.find('"', quote + 1) - quote - 1);
     auto pushed = orthanc_.post("/modalities/nimbre/store", "[\"" + study + "\"]");
     ASSERT_EQ(pushed.status, 200) << pushed.body;
     ASSERT_TRUE(waitForAll()) << provider_.log.text();
@@ -58,9 +59,8 @@ TEST_F(FromOrthanc, RestStoreToTheModalityDeliversEveryInstance) {
 
 TEST_F(FromOrthanc, MoveRequestedByMovescuDeliversEveryInstance) {
     auto moved = tool({"movescu", "-S", "-aet", "MOVER", "-aec", "ORTHANC", "-aem", "NIMBRE32",
-                       "-k", "QueryRetrieveLevel=STUDY", "-k",
-                       "StudyInstanceUID=" + root_ + ".1", "127.0.0.1",
-                       std::to_string(orthanc_.dicomPort())});
+                       "-k", "QueryRetrieveLevel=STUDY", "-k", "StudyInstanceUID=" + root_ + ".1",
+                       "127.0.0.1", std::to_string(orthanc_.dicomPort())});
     ASSERT_EQ(moved.exitCode, 0) << moved.output;
     ASSERT_TRUE(waitForAll()) << provider_.log.text();
     EXPECT_EQ(provider_.receivedFiles(), expectedFiles());

@@ -63,9 +63,8 @@ protected:
                 {"QT_QPA_PLATFORM", "offscreen"}};
     }
     korva::test::CommandResult send(int port) {
-        return korva::test::runCommand({"storescu", "+sd", "127.0.0.1", std::to_string(port),
-                                        images_.path().string()},
-                                       60s);
+        return korva::test::runCommand(
+            {"storescu", "+sd", "127.0.0.1", std::to_string(port), images_.path().string()}, 60s);
     }
 
     TempDir config_{"nimbre-config"};
@@ -126,8 +125,8 @@ TEST_F(Program, SecondStartHandsItsDirectoryOverAndTheTrayProgramTakesItAtItsIdl
     ChildProcess tray({kProgram}, (logs_ / "tray-output.txt").string(), environment());
     ASSERT_TRUE(korva::test::waitForPort(port));
 
-    auto second = korva::test::runCommand({kProgram, "/O", next.path().string()}, 20s,
-                                          environment());
+    auto second =
+        korva::test::runCommand({kProgram, "/O", next.path().string()}, 20s, environment());
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(storedDirectory(), next.path().string());
     EXPECT_EQ(occurrences(readFile(sessionLog), "* Nimbre Session : "), 2u);

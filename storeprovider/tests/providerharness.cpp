@@ -76,8 +76,7 @@ std::vector<fs::path> makeImages(const fs::path& dir, int count, int rows,
                                  const std::string& uidRoot, int bits) {
     const auto result = korva::test::runCommand(
         {"/usr/bin/python3", KORVA_SOURCE_DIR "/storeprovider/tests/make_ct_images.py",
-         dir.string(), std::to_string(count), std::to_string(rows), uidRoot,
-         std::to_string(bits)});
+         dir.string(), std::to_string(count), std::to_string(rows), uidRoot, std::to_string(bits)});
     std::vector<fs::path> files;
     if (result.exitCode != 0)
         return files;

@@ -37,8 +37,7 @@ class RunningProvider {
     korva::test::TempDir destination_{"nimbre-dest"}; // first: the settings name it
 
 public:
-    explicit RunningProvider(std::chrono::milliseconds pollPeriod = 500ms,
-                             int maxAssociations = 5);
+    explicit RunningProvider(std::chrono::milliseconds pollPeriod = 500ms, int maxAssociations = 5);
     ~RunningProvider();
     int port() const { return settings.PortNumber; }
     const fs::path& destination() const { return destination_.path(); }

@@ -37,8 +37,7 @@ void Requestor::propose(const std::string& abstractSyntax,
     for (const std::string& s : syntaxes)
         list.push_back(s.c_str());
     ASC_addPresentationContext(params_, static_cast<T_ASC_PresentationContextID>(nextContextId_),
-                               abstractSyntax.c_str(), list.data(),
-                               static_cast<int>(list.size()));
+                               abstractSyntax.c_str(), list.data(), static_cast<int>(list.size()));
     nextContextId_ += 2;
 }
 
@@ -93,7 +92,8 @@ void Requestor::storeProgress(void* data, T_DIMSE_StoreProgress* progress, T_DIM
 
 OFCondition Requestor::store(DcmDataset& dataset, const std::string& sopClass,
                              const std::string& sopInstance, Uint16& status, long cutAfterBytes) {
-    T_ASC_PresentationContextID presId = ASC_findAcceptedPresentationContextID(assoc_, sopClass.c_str());
+    T_ASC_PresentationContextID presId =
+        ASC_findAcceptedPresentationContextID(assoc_, sopClass.c_str());
     if (presId == 0)
         return DIMSE_NOVALIDPRESENTATIONCONTEXTID;
     T_DIMSE_C_StoreRQ req{};
@@ -106,8 +106,8 @@ OFCondition Requestor::store(DcmDataset& dataset, const std::string& sopClass,
     T_DIMSE_C_StoreRSP rsp{};
     DcmDataset* detail = nullptr;
     cutAfterBytes_ = cutAfterBytes;
-    OFCondition cond = DIMSE_storeUser(assoc_, presId, &req, nullptr, &dataset, storeProgress,
-                                       this, DIMSE_BLOCKING, 0, &rsp, &detail);
+    OFCondition cond = DIMSE_storeUser(assoc_, presId, &req, nullptr, &dataset, storeProgress, this,
+                                       DIMSE_BLOCKING, 0, &rsp, &detail);
     delete detail;
     status = rsp.DimseStatus;
     return cond;

@@ -11,10 +11,10 @@ constexpr const char* kExplicitLittle = "1.2.840.10008.1.2.1";
 
 struct SyntaxCase {
     const char* name;
-    int bits;                          // 8: secondary capture (JPEG Baseline), else CT
-    std::vector<std::string> convert;  // tool and options turning the fixture into the syntax
-    const char* storescuOption;        // what storescu proposes
-    const char* storedSyntax;          // transfer syntax of the written file
+    int bits;                         // 8: secondary capture (JPEG Baseline), else CT
+    std::vector<std::string> convert; // tool and options turning the fixture into the syntax
+    const char* storescuOption;       // what storescu proposes
+    const char* storedSyntax;         // transfer syntax of the written file
 };
 
 const SyntaxCase kSyntaxCases[] = {
@@ -26,7 +26,9 @@ const SyntaxCase kSyntaxCases[] = {
     {"Rle", 12, {"dcmcrle"}, "-xr", "1.2.840.10008.1.2.5"},
 };
 
-void PrintTo(const SyntaxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SyntaxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredSyntax : public ::testing::TestWithParam<SyntaxCase> {};
 

@@ -49,10 +49,8 @@ TEST(TrayCommandLine, ArgumentsWithBlanksAreQuotedAgain) {
 TEST(WindowLog, MessagesAreCutAt1020CharactersAndKeepTheirLineEnd) {
     EXPECT_EQ(WindowLog::windowText("** Association Release\n"), "** Association Release\n");
     EXPECT_EQ(WindowLog::windowText("no line end"), "no line end");
-    EXPECT_EQ(WindowLog::windowText(std::string(1020, 'a') + "\n"),
-              QString(1020, 'a') + "\n");
-    EXPECT_EQ(WindowLog::windowText(std::string(3000, 'b') + "\n"),
-              QString(1020, 'b') + "\n");
+    EXPECT_EQ(WindowLog::windowText(std::string(1020, 'a') + "\n"), QString(1020, 'a') + "\n");
+    EXPECT_EQ(WindowLog::windowText(std::string(3000, 'b') + "\n"), QString(1020, 'b') + "\n");
     EXPECT_EQ(WindowLog::windowText(std::string(3000, 'c')), QString(1020, 'c'));
     EXPECT_EQ(WindowLog::windowText("\n"), "\n");
 }
@@ -65,10 +63,14 @@ TEST(ProviderOptions, PortMustBeAnIntegerAndTheMaximumOneToTen) {
     };
     const QString range = "Please enter an integer between 1 and 10.";
     const Case cases[] = {
-        {"104", "5", std::nullopt},     {" 4242 ", "1", std::nullopt},
-        {"104", "10", std::nullopt},    {"abc", "5", "Please enter an integer."},
-        {"", "5", "Please enter an integer."}, {"104", "11", range},
-        {"104", "0", range},            {"104", "x", range},
+        {"104", "5", std::nullopt},
+        {" 4242 ", "1", std::nullopt},
+        {"104", "10", std::nullopt},
+        {"abc", "5", "Please enter an integer."},
+        {"", "5", "Please enter an integer."},
+        {"104", "11", range},
+        {"104", "0", range},
+        {"104", "x", range},
     };
     for (const Case& c : cases) {
         ProviderOptions o = ProviderOptions::from(ProviderSettings{});

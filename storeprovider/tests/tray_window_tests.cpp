@@ -13,8 +13,8 @@
 #include "windowlog.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -88,8 +88,8 @@ protected:
 };
 
 TEST_F(TrayWindow, MenusCarryTheCommandNumbersAndTheTrayMenuDefaultsToViewLog) {
-    for (int id : {kCmdOptions, kCmdExit, kCmdStatusBar, kCmdClearWindow, kCmdAbout,
-                   kCmdHelpIndex, kCmdViewLog, kCmdStop}) {
+    for (int id : {kCmdOptions, kCmdExit, kCmdStatusBar, kCmdClearWindow, kCmdAbout, kCmdHelpIndex,
+                   kCmdViewLog, kCmdStop}) {
         ASSERT_NE(frame_->command(id), nullptr) << id;
         EXPECT_EQ(frame_->command(id)->data().toInt(), id);
     }
@@ -125,9 +125,8 @@ TEST_F(TrayWindow, IconAndOptionsFollowARunningAssociation) {
     EXPECT_TRUE(peer.release().good());
     ASSERT_TRUE(spinUntil([&] { return frame_->trayIcon().iconNumber() == 104; }));
     EXPECT_TRUE(spinUntil([&] { return frame_->command(kCmdOptions)->isEnabled(); }));
-    EXPECT_TRUE(spinUntil([&] {
-        return frame_->logWindow()->toPlainText().contains("** Association Release\n");
-    }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return frame_->logWindow()->toPlainText().contains("** Association Release\n"); }));
     EXPECT_TRUE(frame_->command(kCmdClearWindow)->isEnabled());
     frame_->command(kCmdClearWindow)->trigger();
     EXPECT_TRUE(frame_->logWindow()->toPlainText().isEmpty());

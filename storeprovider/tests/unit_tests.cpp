@@ -18,11 +18,20 @@ TEST(ReceivedFileName, OnlyDigitsAndDotsUpTo64CharactersAreSafe) {
         bool safe;
     };
     const Case cases[] = {
-        {"1.2.3.4", true},       {std::string(64, '1'), true}, {std::string(65, '1'), false},
-        {"", false},             {"../../x", false},           {"1.2/3", false},
-        {"1.2.3\\4", false},     {"1.2.3 ", false},            {"1.2.3a", false},
-        {std::string("1.2\0.3", 6), false}, {"..", false}, {"1..2", false},
-        {".1", false},           {"1.", false},
+        {"1.2.3.4", true},
+        {std::string(64, '1'), true},
+        {std::string(65, '1'), false},
+        {"", false},
+        {"../../x", false},
+        {"1.2/3", false},
+        {"1.2.3\\4", false},
+        {"1.2.3 ", false},
+        {"1.2.3a", false},
+        {std::string("1.2\0.3", 6), false},
+        {"..", false},
+        {"1..2", false},
+        {".1", false},
+        {"1.", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isSafeUid(c.uid), c.safe) << printable(c.uid);
@@ -90,11 +99,17 @@ TEST(ProviderSettingsProfile, DefaultsRoundTripAndTheFixedWriteOrder) {
     loaded.MaxNbAss = 2;
     loaded.Verbose = false;
     saveProviderSettings(profile, loaded);
-    const std::vector<std::string> order = {
-        "Dicom Parameters/PortNumber", "Dicom Parameters/AETitle",
-        "Dicom Parameters/BufferLength", "Dicom Parameters/Destination Directory",
-        "Dicom Parameters/MaxNbAss", "Dicom Parameters/Verbose", "Debug/Debug",
-        "Debug/DimseDebug", "Debug/DulDebug", "Debug/DebugLevel", "Debug/LogFile"};
+    const std::vector<std::string> order = {"Dicom Parameters/PortNumber",
+                                            "Dicom Parameters/AETitle",
+                                            "Dicom Parameters/BufferLength",
+                                            "Dicom Parameters/Destination Directory",
+                                            "Dicom Parameters/MaxNbAss",
+                                            "Dicom Parameters/Verbose",
+                                            "Debug/Debug",
+                                            "Debug/DimseDebug",
+                                            "Debug/DulDebug",
+                                            "Debug/DebugLevel",
+                                            "Debug/LogFile"};
     EXPECT_EQ(profile.writeOrder, order);
     ProviderSettings again = loadProviderSettings(profile, "unused");
     EXPECT_EQ(again.DestinationDirectory, "/data/in");
@@ -128,9 +143,11 @@ TEST(HeadlessCommandLine, OverridesAndErrors) {
     EXPECT_EQ(s.MaxNbAss, 3);
     EXPECT_FALSE(s.Verbose);
 
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--headless", "--port"}, {"--port", "0"}, {"--port", "12x"},
-          {"--max-associations", "11"}, {"--destination"}})
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--headless", "--port"},
+                                                {"--port", "0"},
+                                                {"--port", "12x"},
+                                                {"--max-associations", "11"},
+                                                {"--destination"}})
         EXPECT_FALSE(parseHeadlessOptions(bad).error.empty()) << bad[0];
     EXPECT_FALSE(parseHeadlessOptions({"/M", "/O", "x"}).headless);
 }
