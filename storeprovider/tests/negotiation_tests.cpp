@@ -5,6 +5,9 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace nimbre::test {
 namespace {
@@ -22,6 +25,36 @@ TEST(Negotiation, EchoscuSucceedsWhateverTheCalledTitle) {
         EXPECT_EQ(echo.exitCode, 0) << called << echo.output;
     }
     EXPECT_TRUE(provider.log.waitFor("-- Echo Request Received "));
+}
+
+// The provider runs in this process, so its end of the connection is one of our descriptors.
+int acceptedSocket(int providerPort) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == providerPort &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
+            return fd;
+    }
+    return -1;
+}
+
+TEST(Negotiation, AcceptedConnectionsSendWithoutNagleDelay) {
+    RunningProvider provider;
+    Requestor peer;
+    peer.propose(kVerification, {kExplicitLittle});
+    ASSERT_TRUE(peer.connect(provider.port()).good());
+    const int fd = acceptedSocket(provider.port());
+    ASSERT_GE(fd, 0);
+    int noDelay = 0;
+    socklen_t length = sizeof noDelay;
+    ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    EXPECT_NE(noDelay, 0);
+    EXPECT_TRUE(peer.echo().good());
+    EXPECT_TRUE(peer.release().good());
 }
 
 TEST(Negotiation, AcknowledgesAnyTitleWithOurImplementationAndPreferredSyntaxes) {
