@@ -10,6 +10,10 @@ function(korva_add_gtest name)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
+  list(LENGTH T_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "korva_add_gtest(${name}): one label per test program")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -21,8 +25,9 @@ function(korva_add_gtest name)
       KORVA_BIN_DIR="${KORVA_BIN_DIR}"
       KORVA_SAMPLE_DIR="${KORVA_SAMPLE_DIR}")
   korva_warnings(${name})
-  set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVA_BIN_DIR=${KORVA_BIN_DIR};KORVA_SAMPLE_DIR=${KORVA_SAMPLE_DIR}")
+  # gtest_discover_tests flattens list values, so each property gets a single value; the
+  # build-tree paths reach the tests as compile definitions instead of environment.
+  set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(T_SAMPLE_STUDY)
     list(APPEND props FIXTURES_REQUIRED sample_study)
   endif()

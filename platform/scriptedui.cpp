@@ -56,4 +56,14 @@ void ScriptedUi::beep() {
     ++beeps;
 }
 
+std::optional<CompressorChoice> ScriptedUi::chooseCompressor(const BITMAPINFOHEADER* format,
+                                                             QWidget*) {
+    compressorRequests.push_back(format ? std::optional(*format) : std::nullopt);
+    if (compressorAnswers.empty())
+        return std::nullopt;
+    std::optional<CompressorChoice> answer = compressorAnswers.front();
+    compressorAnswers.pop_front();
+    return answer;
+}
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "ui.h"
 
+#include "compressordialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -139,6 +141,14 @@ public:
     void beep() override {
         if (haveWidgets())
             QApplication::beep();
+    }
+
+    std::optional<CompressorChoice> chooseCompressor(const BITMAPINFOHEADER*,
+                                                     QWidget* owner) override {
+        // Both compressors take any bitmap format, so the format changes nothing in the offer.
+        if (!haveWidgets())
+            return std::nullopt;
+        return showCompressorDialog(owner ? owner : QApplication::activeWindow());
     }
 
 private:

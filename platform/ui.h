@@ -2,9 +2,13 @@
 // messages, file and directory dialogs, beep), behind one interface that tests replace.
 #pragma once
 
+#include "platform/gdi.h"
+#include "platform/videocompressor.h"
+
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -48,6 +52,9 @@ public:
     virtual QString askDirectory(const QString& title, const QString& start,
                                  QWidget* owner = nullptr) = 0;
     virtual void beep() = 0;
+    // The compressor for movie frames of `format` (null when unknown); nothing on cancel.
+    virtual std::optional<CompressorChoice> chooseCompressor(const BITMAPINFOHEADER* format,
+                                                             QWidget* owner = nullptr) = 0;
 };
 
 // The installed service: the Qt one unless setUi installed another. User-interface thread only.
@@ -100,11 +107,15 @@ public:
     std::deque<int> answers;
     std::deque<FileDialogResult> fileAnswers;
     std::deque<QString> directoryAnswers;
+    // An empty queue answers cancel.
+    std::deque<std::optional<CompressorChoice>> compressorAnswers;
 
     // What was shown, in order.
     std::vector<Message> messages;
     std::vector<FileDialogRequest> fileRequests;
     std::vector<DirectoryRequest> directoryRequests;
+    // The format each compressor choice was asked for; nothing when it was unknown.
+    std::vector<std::optional<BITMAPINFOHEADER>> compressorRequests;
     int waitCursorDepth = 0;
     int waitCursorBegins = 0;
     int pumpedRounds = 0;
@@ -119,6 +130,8 @@ public:
     QString askDirectory(const QString& title, const QString& start,
                          QWidget* owner = nullptr) override;
     void beep() override;
+    std::optional<CompressorChoice> chooseCompressor(const BITMAPINFOHEADER* format,
+                                                     QWidget* owner = nullptr) override;
 
 private:
     Ui* previous_;

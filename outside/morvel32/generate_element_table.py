@@ -4,7 +4,8 @@
 The list is generated once from DCMTK's data dictionary and committed; identifiers that other
 deliverables store or exchange are pinned, and the gaps between them are padded with real
 dictionary attributes, preferring those the suite uses, then current ones, then retired ones.
-Usage: generate_element_table.py /usr/share/libdcmtk17/dicom.dic spec-attribute-names.txt
+Usage: generate_element_table.py /usr/share/libdcmtk17/dicom.dic USAGE_TEXT
+USAGE_TEXT is any text naming attributes the suite uses (as "Patient's Birth Date").
 """
 import re
 import sys

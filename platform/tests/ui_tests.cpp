@@ -4,9 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,6 +91,18 @@ TEST(ScriptedUi, RecordsWhatIsShownAndGivesQueuedAnswers) {
         ui().beep();
         EXPECT_EQ(scripted.pumpedRounds, 3);
         EXPECT_EQ(scripted.beeps, 1);
+
+        BITMAPINFOHEADER format{};
+        format.biWidth = 320;
+        scripted.compressorAnswers.push_back(CompressorChoice{kMotionJpegHandler, 80});
+        const std::optional<CompressorChoice> chosen = ui().chooseCompressor(&format);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->handler, kMotionJpegHandler);
+        EXPECT_EQ(chosen->quality, 80);
+        EXPECT_FALSE(ui().chooseCompressor(nullptr)); // an empty queue cancels
+        ASSERT_EQ(scripted.compressorRequests.size(), 2u);
+        EXPECT_EQ(scripted.compressorRequests[0]->biWidth, 320);
+        EXPECT_FALSE(scripted.compressorRequests[1]);
     }
     // Gone with the double: the Qt service is back.
     EXPECT_EQ(dynamic_cast<ScriptedUi*>(&ui()), nullptr);
@@ -188,6 +204,44 @@ TEST(QtUi, WaitCursorNestsAndUnbalancedEndIsHarmless) {
     QTimer::singleShot(0, [&ran] { ran = true; });
     ui().pumpMessages(2);
     EXPECT_TRUE(ran);
+}
+
+// Picks compressor `item` with `quality` in the compressor dialog, then presses OK or cancels.
+void answerCompressorDialog(int item, int quality, bool accept, bool* seen) {
+    whenModalShown<QDialog>(
+        [=](QDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Video Compression");
+            auto* list = dialog->findChild<QComboBox*>("compressorList");
+            auto* spin = dialog->findChild<QSpinBox*>("qualitySpin");
+            ASSERT_TRUE(list && spin);
+            EXPECT_EQ(list->itemText(0), "Full Frames (Uncompressed)");
+            EXPECT_EQ(list->itemText(1), "Motion JPEG");
+            list->setCurrentIndex(item);
+            EXPECT_EQ(spin->isEnabled(), item == 1); // quality only means something for JPEG
+            spin->setValue(quality);
+            if (const QString dir = qEnvironmentVariable("KORVA_SCREENSHOT_DIR"); !dir.isEmpty())
+                dialog->grab().save(dir + "/compressor_chooser.png");
+            accept ? dialog->accept() : dialog->reject();
+        },
+        seen);
+}
+
+TEST(QtUi, CompressorDialogOffersBothCompressorsAndCancels) {
+    bool seen = false;
+    answerCompressorDialog(1, 60, true, &seen);
+    std::optional<CompressorChoice> choice = ui().chooseCompressor(nullptr);
+    EXPECT_TRUE(seen);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->handler, kMotionJpegHandler);
+    EXPECT_EQ(choice->quality, 60);
+
+    answerCompressorDialog(0, 60, true, &seen);
+    choice = ui().chooseCompressor(nullptr);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->handler, kFullFramesHandler);
+
+    answerCompressorDialog(1, 60, false, &seen);
+    EXPECT_FALSE(ui().chooseCompressor(nullptr));
 }
 
 } // namespace

@@ -286,8 +286,9 @@ bool OrthancServer::upload(const fs::path& file) {
 }
 
 fs::path sampleStudyDir() {
+    // The environment wins so that a study written elsewhere can be tested.
     const char* dir = std::getenv("KORVA_SAMPLE_DIR");
-    return dir ? fs::path(dir) : fs::path();
+    return fs::path(dir && *dir ? dir : KORVA_BUILT_SAMPLE_DIR);
 }
 
 std::vector<fs::path> dicomFilesBelow(const fs::path& dir) {

@@ -3,7 +3,7 @@
 // the images/s and MB/s of the median round are printed. Sender and both receivers run with
 // TCP_NODELAY (storescp and storescu through their environment variable, Nimbre32 by itself).
 //
-// usage: nimbre32_receive_bench [IMAGES [ROWS [ROUNDS]]]   (defaults 1000, 512, 3)
+// usage: bench_nimbre32_receive [IMAGES [ROWS [ROUNDS]]]   (defaults 1000, 512, 3)
 #include "korva_test_support.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     const int rows = argc > 2 ? std::atoi(argv[2]) : 512;
     const int roundCount = argc > 3 ? std::atoi(argv[3]) : 3;
     if (images < 1 || rows < 8 || roundCount < 1) {
-        std::fprintf(stderr, "usage: nimbre32_receive_bench [IMAGES [ROWS [ROUNDS]]]\n");
+        std::fprintf(stderr, "usage: bench_nimbre32_receive [IMAGES [ROWS [ROUNDS]]]\n");
         return 2;
     }
 

@@ -1,0 +1,155 @@
+// Files in and out: recognising Part 10 files, opening a data set as a tree, saving a tree as
+// a Part 10 file and dumping it as text.
+#include "file_layout.h"
+#include "node_impl.h"
+
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
+#include <dcmtk/dcmdata/dcvrul.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Values longer than this stay in the file until they are asked for.
+constexpr Uint32 kLazyValueLength = 4096;
+constexpr const char* kImplementationClassUID = "1.2.999.5.71.3.0.3.3.1";
+constexpr const char* kImplementationVersionName = "KORVA_DCMTK_331";
+
+bool sameFile(const std::string& a, const char* b) {
+    struct stat sa {
+    }, sb{};
+    return !a.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b, &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// (0002,0000) must count the bytes of the group as it is written: explicit little endian.
+bool putMetaGroupLength(DcmMetaInfo& meta) {
+    Uint32 length = 0;
+    for (unsigned long i = 0; i < meta.card(); ++i) {
+        DcmElement* element = meta.getElement(i);
+        if (element->getTag() != DCM_FileMetaInformationGroupLength) {
+            length += element->calcElementLength(EXS_LittleEndianExplicit, EET_ExplicitLength);
+        }
+    }
+    return meta.putAndInsertUint32(DCM_FileMetaInformationGroupLength, length).good();
+}
+
+bool prepareMeta(DcmFileFormat& out, int option, E_TransferSyntax xfer) {
+    DcmMetaInfo& meta = *out.getMetaInfo();
+    const bool givenByDataSet = option == dcSaveExplicitLittle && meta.card() > 0;
+    if (!givenByDataSet) {
+        if (out.validateMetaInfo(xfer, meta.card() > 0 ? EWM_updateMeta : EWM_createNewMeta)
+                .bad() ||
+            meta.putAndInsertString(DCM_ImplementationClassUID, kImplementationClassUID).bad() ||
+            meta.putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName)
+                .bad()) {
+            return false;
+        }
+    }
+    return putMetaGroupLength(meta);
+}
+
+// Writes beside the destination first, so that a failed save leaves an existing file intact.
+bool writeFile(DcmFileFormat& out, const char* path, E_TransferSyntax xfer) {
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    const bool written = out.saveFile(temporary.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL,
+                                      EPD_noChange, 0, 0, EWM_dontUpdateMeta)
+                             .good();
+    if (written && std::rename(temporary.c_str(), path) == 0) {
+        return true;
+    }
+    std::remove(temporary.c_str());
+    return false;
+}
+
+} // namespace
+
+extern "C" int dcIsDicomFile(const char* path) {
+    if (!path) {
+        return 0;
+    }
+    std::ifstream in(path, std::ios::binary);
+    char head[132];
+    return in.read(head, sizeof head) && std::memcmp(head + 128, "DICM", 4) == 0 ? 1 : 0;
+}
+
+extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned /*flags*/) {
+    struct stat info {};
+    if (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    try {
+        if (!morvel::nestingIsSafe(path)) {
+            return nullptr;
+        }
+        auto file = std::make_unique<DcmFileFormat>();
+        if (file->loadFile(path, EXS_Unknown, EGL_noChange, kLazyValueLength, ERM_autoDetect)
+                .bad()) {
+            return nullptr;
+        }
+        std::unique_ptr<DCT_Node> root(makeRootNode(std::move(file), path));
+        morvel::locateInFile(*root, path);
+        return root.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+extern "C" void dcCloseDataSet(DCT_Node* root) {
+    if (root && DCT_Node::Impl::of(*root).isRoot()) {
+        delete root;
+    }
+}
+
+int DCT_Node::SaveDataSetAs(const char* path, int option) {
+    if (!impl_->isRoot() || !path ||
+        (option != dcSaveModifiedCopy && option != dcSaveExplicitLittle)) {
+        return 0;
+    }
+    try {
+        DcmFileFormat& file = *impl_->file;
+        // Values not yet read come from the source file, which the save may replace.
+        if (sameFile(impl_->sourcePath, path) && file.loadAllDataIntoMemory().bad()) {
+            return 0;
+        }
+        E_TransferSyntax xfer = EXS_LittleEndianExplicit;
+        if (option == dcSaveModifiedCopy && file.getDataset()->getOriginalXfer() != EXS_Unknown) {
+            xfer = file.getDataset()->getOriginalXfer();
+        }
+        DcmFileFormat out(file);
+        return prepareMeta(out, option, xfer) && writeFile(out, path, xfer) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int DCT_Node::Dump(const char* textPath) const {
+    if (!textPath) {
+        return 0;
+    }
+    std::ofstream out(textPath);
+    try {
+        if (impl_->isRoot()) {
+            impl_->file->print(out);
+        } else {
+            impl_->object->print(out);
+        }
+    } catch (...) {
+        // DCMTK's listing of some damaged values throws.
+        return 0;
+    }
+    out.close();
+    return out.good() ? 1 : 0;
+}

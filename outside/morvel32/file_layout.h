@@ -1,0 +1,17 @@
+// Finds where the nodes of a tree read from a file lie in it: element tags, the first element
+// of every sequence item and the fragments (hence frames) of encapsulated pixel data.
+#pragma once
+
+#include "node_impl.h"
+
+namespace morvel {
+
+// Walks the file's element headers alongside the tree that DCMTK parsed from it; positions
+// stay 0 where the file cannot be followed (deflated data, damaged structure).
+void locateInFile(DCT_Node& root, const std::string& path);
+
+// False when the file's sequences, as far as they can be followed before parsing, nest deeper
+// than DCMTK's recursive parser can safely go; such files are not opened.
+bool nestingIsSafe(const std::string& path);
+
+} // namespace morvel
