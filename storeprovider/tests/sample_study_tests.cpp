@@ -47,15 +47,9 @@ std::string proposalFor(const std::string& syntax) {
     return {};
 }
 
-// The environment names the study when the test runner passes it on, else the build does.
-fs::path studyDir() {
-    const fs::path fromEnvironment = korva::test::sampleStudyDir();
-    return fromEnvironment.empty() ? fs::path(KORVA_SAMPLE_DIR) : fromEnvironment;
-}
-
 TEST(SampleStudy, EveryObjectArrivesInTheSyntaxOfTheFileRule) {
-    const auto sources = korva::test::dicomFilesBelow(studyDir());
-    ASSERT_GT(sources.size(), 20u) << studyDir();
+    const auto sources = korva::test::dicomFilesBelow(korva::test::sampleStudyDir());
+    ASSERT_GT(sources.size(), 20u) << korva::test::sampleStudyDir();
     std::map<std::string, std::string> sourceSyntax;
     for (const fs::path& file : sources) {
         auto id = identityOf(file);
