@@ -1,7 +1,9 @@
 // Receiving rate of Nimbre32 beside DCMTK's storescp: the same CT series is sent by storescu
 // over loopback to each receiver writing into a fresh directory, several rounds in turn, and
-// the images/s and MB/s of the median round are printed. Sender and both receivers run with
-// TCP_NODELAY (storescp and storescu through their environment variable, Nimbre32 by itself).
+// the images/s and MB/s of the median round are printed, with each receiver's own CPU time
+// (a figure that other load on the machine does not change). Each round starts with the disk
+// idle. Sender and both receivers run with TCP_NODELAY (storescp and storescu through their
+// environment variable, Nimbre32 by itself).
 //
 // usage: bench_nimbre32_receive [IMAGES [ROWS [ROUNDS]]]   (defaults 1000, 512, 3)
 #include "korva_test_support.h"
@@ -14,7 +16,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,7 +32,15 @@ const std::map<std::string, std::string> kNoDelay{{"TCP_NODELAY", "1"}};
 struct Round {
     double seconds = 0;
     size_t files = 0;
+    double cpuSeconds = 0; // the receiver's user and system time, whatever else runs
 };
+
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 uintmax_t bytesBelow(const fs::path& dir) {
     uintmax_t total = 0;
@@ -49,7 +61,9 @@ Round sendOnce(const Receiver& start, const fs::path& series, size_t images) {
         std::fprintf(stderr, "receiver did not listen on %d\n", port);
         std::exit(1);
     }
-    // The probe connection of waitForPort is still being taken apart by the receiver.
+    // The probe connection of waitForPort is still being taken apart by the receiver, and
+    // the previous round's files must not be written back to disk during this one.
+    ::sync();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto begin = std::chrono::steady_clock::now();
     auto sent = korva::test::runCommand(
@@ -62,13 +76,16 @@ Round sendOnce(const Receiver& start, const fs::path& series, size_t images) {
         std::exit(1);
     }
     // The receiver has the last file once the association is released; stopping it waits.
+    // Only the receiver is reaped in between, so the children's time grows by its own.
+    const double cpuBefore = childrenCpuSeconds();
     receiver.stop();
+    const double cpuSeconds = childrenCpuSeconds() - cpuBefore;
     const size_t files = korva::test::dicomFilesBelow(destination.path()).size();
     if (files != images) {
         std::fprintf(stderr, "%zu of %zu images arrived\n", files, images);
         std::exit(1);
     }
-    return {seconds, files};
+    return {seconds, files, cpuSeconds};
 }
 
 // Prints the median round and answers its rate in images/s.
@@ -76,8 +93,13 @@ double report(const char* name, std::vector<Round> rounds, double megabytes) {
     std::sort(rounds.begin(), rounds.end(),
               [](const Round& a, const Round& b) { return a.seconds < b.seconds; });
     const Round& median = rounds[rounds.size() / 2];
-    std::printf("%-10s %8.3f s %10.1f images/s %8.1f MB/s\n", name, median.seconds,
-                median.files / median.seconds, megabytes / median.seconds);
+    std::vector<double> cpu;
+    for (const Round& r : rounds)
+        cpu.push_back(r.cpuSeconds);
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-10s %8.3f s %10.1f images/s %8.1f MB/s   receiver CPU %.3f s (median)\n", name,
+                median.seconds, median.files / median.seconds, megabytes / median.seconds,
+                cpu[cpu.size() / 2]);
     return median.files / median.seconds;
 }
 
@@ -117,9 +139,15 @@ int main(int argc, char** argv) {
     };
 
     std::vector<Round> ours, reference;
+    // Turns alternate, so neither receiver always follows the other.
     for (int round = 0; round < roundCount; ++round) {
-        reference.push_back(sendOnce(storescp, series.path(), images));
-        ours.push_back(sendOnce(nimbre, series.path(), images));
+        if (round % 2 == 0) {
+            reference.push_back(sendOnce(storescp, series.path(), images));
+            ours.push_back(sendOnce(nimbre, series.path(), images));
+        } else {
+            ours.push_back(sendOnce(nimbre, series.path(), images));
+            reference.push_back(sendOnce(storescp, series.path(), images));
+        }
     }
     std::printf("%d CT images of %d x %d (%.1f MB), median of %d rounds, storescu sender\n", images,
                 rows, rows, megabytes, roundCount);

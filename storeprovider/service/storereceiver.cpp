@@ -12,7 +12,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmnet/diutil.h>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -79,16 +78,16 @@ void writeReceivedFile(StoreRequestState& st, const T_DIMSE_C_StoreRQ& req, DcmD
     if (st.sw.verbose)
         ctx.log.write("** Receiving image in file: " + st.path + "\n");
 
+    // The toolkit creates the file itself: creating it first and letting the toolkit truncate
+    // it would make the file system write each file out at once when it is closed.
     const std::string partial = partialFilePath(directory, st.baseName);
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    OFCondition cond =
+        writeFileFormat(*st.fileFormat, partial, fileTransferSyntax(dataset.getOriginalXfer()));
+    if (cond.bad() && ::access(partial.c_str(), F_OK) != 0) {
         ctx.log.write("$$ Cannot create image file: " + st.path + "\n");
         rsp.DimseStatus = STATUS_STORE_Refused_OutOfResources;
         return;
     }
-    ::close(fd);
-    OFCondition cond =
-        writeFileFormat(*st.fileFormat, partial, fileTransferSyntax(dataset.getOriginalXfer()));
     std::string failure = cond.bad() ? cond.text() : "";
     if (cond.good() && std::rename(partial.c_str(), st.path.c_str()) != 0)
         failure = "cannot rename the completed file";
