@@ -1,11 +1,17 @@
 // The tray program's pieces that need no window: its command line, the log window's text per
 // message, the options form's checks and the string table.
+#include "platform/programdir.h"
 #include "providerdialogs.h"
+#include "providersessionlog.h"
 #include "providerstrings.h"
 #include "traycommandline.h"
 #include "windowlog.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
 
 namespace nimbre {
 namespace {
@@ -112,6 +118,41 @@ TEST(ProviderStrings, FrenchSetDiffersOnlyInTwoTooltips) {
     EXPECT_EQ(providerString(kTipInactive, 1036), "Nimbre32 Inactive");
     EXPECT_EQ(providerString(kTipReceiving, 1033), "Nimbre32 Receiving Images...");
     EXPECT_EQ(providerString(kTipReceiving, 1036), "Nimbre32 Receiving images");
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ProviderSessionLog, HeaderGoesToTheLogFileAndAnUnwritableOneFallsBackToTheProgramDirectory) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("nimbre-log-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string logFile = (dir / "session.txt").string();
+    {
+        ProviderSessionLog log;
+        ASSERT_TRUE(log.open(logFile));
+        log.writeHeader();
+        std::printf("** line through standard output\n");
+        log.close();
+    }
+    const std::string text = contentOf(logFile);
+    EXPECT_EQ(text.rfind("\n" + std::string(54, '*') + "\n* Nimbre Session : ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n** line through standard output\n"), std::string::npos) << text;
+
+    const std::string fallback = platform::programDirectory() + "/Nimbre-log.txt";
+    const bool existed = fs::exists(fallback);
+    {
+        ProviderSessionLog log;
+        ASSERT_TRUE(log.open((dir / "missing" / "session.txt").string()));
+        EXPECT_EQ(log.path(), fallback);
+    }
+    if (!existed)
+        fs::remove(fallback);
+    fs::remove_all(dir);
 }
 
 } // namespace
