@@ -60,6 +60,7 @@ CMainFrame::CMainFrame(StoreService& service, ProviderSettings& settings, Settin
     log_->setReadOnly(true);
     log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(log_);
+    resize(640, 400);
     buildMenus();
     tray_->setNotificationWindow(this);
     tray_->setIcon(kTipInactive);

@@ -123,6 +123,7 @@ OptionsDialog::OptionsDialog(const ProviderOptions& options, bool directoryLocke
     port_ = named(new QLineEdit(options.port), 1000);
     aeTitle_ = named(new QLineEdit(options.aeTitle), 1002);
     directory_ = named(new QLineEdit(options.directory), 1001);
+    directory_->setMinimumWidth(directory_->fontMetrics().averageCharWidth() * 36);
     auto* browse = named(new QPushButton("..."), 1006);
     // The field 1013 and its spin 1014 are one widget here.
     maxAssociations_ = named(new QSpinBox, 1013);

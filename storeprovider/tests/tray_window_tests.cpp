@@ -34,6 +34,15 @@ QApplication& application() {
     return *app;
 }
 
+// With KORVA_SCREENSHOT_DIR set, every window a test exercises is saved there as a picture.
+void saveScreenshot(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("KORVA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    window.adjustSize();
+    window.grab().save(dir + "/nimbre32-" + name + ".png");
+}
+
 bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -106,6 +115,7 @@ TEST_F(TrayWindow, MenusCarryTheCommandNumbersAndTheTrayMenuDefaultsToViewLog) {
     EXPECT_EQ(frame_->trayMenu()->defaultAction(), frame_->command(kCmdViewLog));
     EXPECT_EQ(frame_->windowTitle(), "Nimbre32 - Dicom Store Provider for Windows 95");
     EXPECT_EQ(frame_->trayIcon().menuResource(), 3);
+    saveScreenshot(*frame_, "main-window");
 }
 
 TEST_F(TrayWindow, IconAndOptionsFollowARunningAssociation) {
@@ -234,6 +244,7 @@ TEST(ProviderDialogs, LockedDirectoryDisablesItsFieldAndBrowseButton) {
         EXPECT_EQ(control<QPushButton>(dialog, 1006)->isEnabled(), !locked);
         EXPECT_EQ(control<QSpinBox>(dialog, 1013)->maximum(), 10);
         EXPECT_EQ(control<QSpinBox>(dialog, 1013)->minimum(), 1);
+        saveScreenshot(dialog, locked ? "options-106-locked" : "options-106");
     }
 }
 
@@ -273,6 +284,7 @@ TEST(ProviderDialogs, DebugDetailsAreEnabledOnlyWithDebugAndOkCopiesThem) {
         EXPECT_FALSE(control<QCheckBox>(dialog, id)->isEnabled()) << id;
     EXPECT_FALSE(control<QLineEdit>(dialog, 1010)->isEnabled());
     control<QCheckBox>(dialog, 1007)->click();
+    saveScreenshot(dialog, "debug-options-110");
     for (int id : {1008, 1009})
         EXPECT_TRUE(control<QCheckBox>(dialog, id)->isEnabled()) << id;
     EXPECT_TRUE(control<QLineEdit>(dialog, 1010)->isEnabled());
