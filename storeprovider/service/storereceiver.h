@@ -1,4 +1,4 @@
-// One C-STORE: receives the data set into memory, then writes it as a Part 10 file named after
+// One C-STORE: receives the data set into memory, then writes it as a DICOM file (with meta header) named after
 // its class prefix and SOP Instance UID, and answers with the resulting status.
 #pragma once
 

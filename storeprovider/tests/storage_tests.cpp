@@ -1,4 +1,4 @@
-// Objects sent by storescu in each accepted transfer syntax arrive as valid Part 10 files
+// Objects sent by storescu in each accepted transfer syntax arrive as valid DICOM files
 // named after their class and instance, in the syntax the file rule gives.
 #include "providerharness.h"
 
