@@ -1,5 +1,5 @@
-// One C-STORE: receives the data set into memory, then writes it as a DICOM file (with meta header) named after
-// its class prefix and SOP Instance UID, and answers with the resulting status.
+// One C-STORE: receives the data set into memory, then writes it as a DICOM file (with meta header)
+// named after its class prefix and SOP Instance UID, and answers with the resulting status.
 #pragma once
 
 #include "servicecontext.h"
