@@ -1,0 +1,265 @@
+#include "associationsession.h"
+
+#include "datestamp.h"
+#include "implementationidentity.h"
+#include "receivedfilename.h"
+#include "requestsummary.h"
+#include "storageclasses.h"
+#include "storereceiver.h"
+
+#include <cstdio>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmnet/assoc.h>
+#include <dcmtk/dcmnet/dcmtrans.h>
+#include <dcmtk/dcmnet/dimse.h>
+#include <dcmtk/dcmnet/dul.h>
+#include <iostream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace nimbre {
+namespace {
+
+constexpr long kMaxReceivePdu = 16384;
+// The poll saw the request waiting; the worker's accept must not block forever if another
+// thread took it first.
+constexpr int kAcceptWaitSeconds = 2;
+constexpr const char* kApplicationContext = "1.2.840.10008.3.1.1.1";
+
+// The toolkit keeps the accepted socket to itself; a derived class may name the member.
+struct SocketOf : DcmTransportConnection {
+    static DcmNativeSocketType get(DcmTransportConnection& connection) {
+        return (connection.*(&SocketOf::getSocket))();
+    }
+};
+
+// Drops and destroys the association on every path; a failure ends only this worker.
+class AssociationHandle {
+public:
+    AssociationHandle(const ServiceContext& ctx, std::atomic<int>& slot) : ctx_(ctx), slot_(slot) {}
+    ~AssociationHandle() {
+        slot_ = -1;
+        OFCondition cond = ASC_dropSCPAssociation(assoc_);
+        if (cond.good())
+            cond = ASC_destroyAssociation(&assoc_);
+        if (cond.bad()) {
+            ctx_.log.write("$$ Cannot release the association's resources\n");
+            ctx_.report.failed(cond);
+        }
+    }
+    AssociationHandle(const AssociationHandle&) = delete;
+    AssociationHandle& operator=(const AssociationHandle&) = delete;
+    T_ASC_Association** out() { return &assoc_; }
+    T_ASC_Association* get() const { return assoc_; }
+
+    // Our own socket option, so no peer waits on delayed acknowledgements of small PDUs.
+    void publishSocket() {
+        DcmTransportConnection* connection =
+            assoc_ ? DUL_getTransportConnection(assoc_->DULassociation) : nullptr;
+        if (!connection)
+            return;
+        const int fd = SocketOf::get(*connection);
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        slot_ = fd;
+    }
+
+private:
+    const ServiceContext& ctx_;
+    std::atomic<int>& slot_;
+    T_ASC_Association* assoc_ = nullptr;
+};
+
+void printParameters(T_ASC_Association* assoc, ASC_associateType direction) {
+    OFString text;
+    ASC_dumpParameters(text, assoc->params, direction);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Receives the request; true when it arrived (the caller logs and negotiates).
+bool receiveRequest(const ServiceContext& ctx, const AssociationSwitches& sw,
+                    AssociationHandle& handle) {
+    OFCondition cond = ASC_receiveAssociation(ctx.network, handle.out(), kMaxReceivePdu, nullptr,
+                                              nullptr, OFFalse, DUL_NOBLOCK, kAcceptWaitSeconds);
+    if (ctx.pendingReceives)
+        ctx.pendingReceives->fetch_sub(1);
+    if (cond.bad()) {
+        ctx.report.failed(cond, sw.verbose);
+        return false;
+    }
+    handle.publishSocket();
+    if (sw.verbose)
+        ctx.log.write("** Association Received " + dateStampNow() + "\n");
+    if (sw.debug)
+        printParameters(handle.get(), ASC_ASSOC_RQ);
+    return true;
+}
+
+bool acceptContexts(const ServiceContext& ctx, const AssociationSwitches& sw,
+                    T_ASC_Association* assoc) {
+    std::span<const char* const> syntaxes = acceptedTransferSyntaxes();
+    const char* verification[] = {kVerificationSopClass};
+    std::vector<const char*> storage;
+    for (const StorageClass& c : storageClasses())
+        storage.push_back(c.uid);
+    OFCondition cond = ASC_acceptContextsWithPreferredTransferSyntaxes(
+        assoc->params, verification, 1, const_cast<const char**>(syntaxes.data()),
+        static_cast<int>(syntaxes.size()));
+    if (cond.good())
+        cond = ASC_acceptContextsWithPreferredTransferSyntaxes(
+            assoc->params, storage.data(), static_cast<int>(storage.size()),
+            const_cast<const char**>(syntaxes.data()), static_cast<int>(syntaxes.size()));
+    if (cond.bad()) {
+        ctx.report.failed(cond, sw.verbose);
+        return false;
+    }
+    return true;
+}
+
+bool checkApplicationContext(const ServiceContext& ctx, const AssociationSwitches& sw,
+                             T_ASC_Association* assoc) {
+    char name[DUL_LEN_NAME + 1] = {};
+    OFCondition cond = ASC_getApplicationContextName(assoc->params, name, sizeof name);
+    if (cond.good() && std::string(name) == kApplicationContext)
+        return true;
+    T_ASC_RejectParameters reject = {ASC_RESULT_REJECTEDPERMANENT, ASC_SOURCE_SERVICEUSER,
+                                     ASC_REASON_SU_APPCONTEXTNAMENOTSUPPORTED};
+    if (sw.verbose) {
+        ctx.log.write("** Association Rejected: bad application context name\n");
+        ctx.log.write(printable(name));
+        ctx.log.write("\n");
+    }
+    cond = ASC_rejectAssociation(assoc, &reject);
+    if (cond.bad())
+        ctx.report.failed(cond, sw.verbose);
+    return false;
+}
+
+OFCondition answerEcho(const ServiceContext& ctx, const AssociationSwitches& sw,
+                       T_ASC_Association* assoc, T_DIMSE_Message& msg,
+                       T_ASC_PresentationContextID presId) {
+    if (sw.verbose) {
+        ctx.log.write("-- Echo Request Received " + dateStampNow() + "\n");
+        printMessage(msg, presId);
+    }
+    OFCondition cond =
+        DIMSE_sendEchoResponse(assoc, presId, &msg.msg.CEchoRQ, STATUS_Success, nullptr);
+    if (cond.bad()) {
+        ctx.log.write("storescp: Echo SCP Failed:\n");
+        ctx.report.failed(cond);
+    }
+    return cond;
+}
+
+OFCondition runCommands(const ServiceContext& ctx, const AssociationSwitches& sw,
+                        T_ASC_Association* assoc) {
+    for (;;) {
+        T_DIMSE_Message msg;
+        T_ASC_PresentationContextID presId = 0;
+        DcmDataset* statusDetail = nullptr;
+        OFCondition cond =
+            DIMSE_receiveCommand(assoc, DIMSE_BLOCKING, 0, &presId, &msg, &statusDetail);
+        if (statusDetail) {
+            ctx.log.write("Extra Status Detail: \n");
+            statusDetail->print(std::cout);
+            std::cout.flush();
+            delete statusDetail;
+        }
+        if (cond.bad())
+            return cond;
+        switch (msg.CommandField) {
+        case DIMSE_C_ECHO_RQ:
+            cond = answerEcho(ctx, sw, assoc, msg, presId);
+            break;
+        case DIMSE_C_STORE_RQ:
+            cond = receiveStore(ctx, sw, assoc, msg, presId);
+            break;
+        default: {
+            char line[64];
+            std::snprintf(line, sizeof line, "storescp: Cannot handle command: 0x%x\n",
+                          static_cast<unsigned>(msg.CommandField));
+            ctx.log.write(line);
+            cond = DIMSE_BADCOMMANDTYPE;
+        }
+        }
+        if (cond.bad())
+            return cond;
+    }
+}
+
+void finishAssociation(const ServiceContext& ctx, const AssociationSwitches& sw,
+                       T_ASC_Association* assoc, const OFCondition& result) {
+    if (result == DUL_PEERREQUESTEDRELEASE) {
+        if (sw.verbose)
+            ctx.log.write("** Association Release\n");
+        OFCondition cond = ASC_acknowledgeRelease(assoc);
+        if (cond.bad())
+            ctx.report.failed(cond);
+    } else if (result == DUL_PEERABORTEDASSOCIATION) {
+        if (sw.verbose)
+            ctx.log.write("** Association Aborted\n");
+    } else {
+        ctx.log.write("$$ DIMSE Failure (aborting association):\n");
+        ctx.report.failed(result);
+        ASC_abortAssociation(assoc);
+    }
+}
+
+} // namespace
+
+AssociationSession::AssociationSession(const ServiceContext& context, std::atomic<int>& socketSlot)
+    : ctx_(context),
+      socketSlot_(socketSlot), switches_{context.settings.Verbose, context.settings.Debug} {}
+
+void AssociationSession::serve() {
+    AssociationHandle handle(ctx_, socketSlot_);
+    if (!receiveRequest(ctx_, switches_, handle))
+        return;
+    T_ASC_Association* assoc = handle.get();
+    if (!acceptContexts(ctx_, switches_, assoc))
+        return;
+    ASC_setAPTitles(assoc->params, nullptr, nullptr, "SCP");
+    if (!checkApplicationContext(ctx_, switches_, assoc))
+        return;
+    OFStandard::strlcpy(assoc->params->ourImplementationClassUID, kImplementationClassUid,
+                        sizeof assoc->params->ourImplementationClassUID);
+    OFStandard::strlcpy(assoc->params->ourImplementationVersionName, kImplementationVersionName,
+                        sizeof assoc->params->ourImplementationVersionName);
+    OFCondition cond = ASC_acknowledgeAssociation(assoc);
+    if (cond.bad()) {
+        ctx_.report.failed(cond);
+        return;
+    }
+    if (switches_.verbose) {
+        char line[80];
+        std::snprintf(line, sizeof line, "** Association Acknowledged (MSPDV %lu)\n",
+                      static_cast<unsigned long>(assoc->sendPDVLength));
+        ctx_.log.write(line);
+        if (ASC_countAcceptedPresentationContexts(assoc->params) == 0)
+            ctx_.log.write("        (but no valid presentation contexts)\n");
+        if (switches_.debug)
+            printParameters(assoc, ASC_ASSOC_AC);
+    }
+    finishAssociation(ctx_, switches_, assoc, runCommands(ctx_, switches_, assoc));
+}
+
+void AssociationSession::refuse() {
+    AssociationHandle handle(ctx_, socketSlot_);
+    if (!receiveRequest(ctx_, switches_, handle))
+        return;
+    if (switches_.verbose)
+        ctx_.log.write("** Refusing Association...\n");
+    T_ASC_RejectParameters reject = {ASC_RESULT_REJECTEDTRANSIENT,
+                                     ASC_SOURCE_SERVICEPROVIDER_PRESENTATION_RELATED,
+                                     ASC_REASON_SP_PRES_TEMPORARYCONGESTION};
+    OFCondition cond = ASC_rejectAssociation(handle.get(), &reject);
+    if (cond.bad()) {
+        ctx_.log.write("Association Reject Failed:\n");
+        ctx_.report.failed(cond);
+    }
+}
+
+} // namespace nimbre

@@ -1,0 +1,49 @@
+// The storage service: listens for DICOM associations, serves each on a worker thread and
+// writes every received object into the destination directory. Driven by the host's poll.
+#pragma once
+
+#include "providerlog.h"
+#include "providersettings.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace nimbre {
+
+class StoreService {
+public:
+    using ActivityCallback = std::function<void(ProviderActivity)>;
+    using ReloadSettings = std::function<void()>;
+
+    // `settings` is owned by the host; `reloadSettings` refreshes it from persistent storage.
+    StoreService(ProviderSettings& settings, ProviderLog& log, ActivityCallback onActivity,
+                 ReloadSettings reloadSettings);
+    ~StoreService();
+    StoreService(const StoreService&) = delete;
+    StoreService& operator=(const StoreService&) = delete;
+
+    bool start();
+    void stop();
+    // One poll of the listener; true when a worker was started (the host restarts its period).
+    bool pollTick();
+    // Waits up to `timeout` for an association request that no started worker is about to
+    // take; true when one waits, so a host may poll at once instead of at its next period.
+    bool waitForRequest(std::chrono::milliseconds timeout);
+    void setReconfiguring(bool reconfiguring);
+    int activeAssociations() const;
+    bool listening() const;
+    void applyDebugSwitches();
+    void setConditionReporting();
+    // Program end: stops accepting, lets running associations finish for up to `grace`, aborts
+    // the rest, waits for every worker and closes the listener.
+    void shutdown(std::chrono::milliseconds grace);
+
+    static bool dataDictionaryLoaded();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace nimbre
