@@ -229,6 +229,9 @@ TEST_F(SampleStudy, DciodvfyFindsNoErrors) {
     ids.push_back("DICOMDIR");
     for (const auto& id : ids) {
         const auto result = runCommand({"dciodvfy", (kSampleDir / id).string()});
+        // dciodvfy exits with 1 on errors; 127 (not installed) or -1 (killed) means nothing was
+        // checked, which an empty output alone would hide.
+        EXPECT_EQ(result.exitCode, 0) << id << ": " << result.output;
         for (const auto& line : lines(result.output))
             EXPECT_NE(line.rfind("Error", 0), 0u) << id << ": " << line;
     }
