@@ -74,7 +74,8 @@ void writeLargeFile(const std::string& path) {
     DcmFileFormat file;
     DcmDataset* d = file.getDataset();
     d->putAndInsertString(DCM_SOPClassUID, UID_MultiframeGrayscaleWordSecondaryCaptureImageStorage);
-    d->putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.2.1143.9.1");
+    // The benchmark's branch of the suite's own root.
+    d->putAndInsertString(DCM_SOPInstanceUID, "1.2.999.5.71.3.9.3.1");
     d->putAndInsertString(DCM_PatientName, "Large^Multiframe");
     d->putAndInsertString(DCM_Modality, "OT");
     d->putAndInsertString(DCM_NumberOfFrames, std::to_string(kLargeFrames).c_str());

@@ -169,7 +169,7 @@ const BadFile kBadFiles[] = {
          Bytes out = partTenHeader();
          element(out, 0x0008, 0x1140, "SQ", {}, 0xFFFFFFFF);
          out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF});
-         element(out, 0x0008, 0x1155, "UI", text("1.2.3"));
+         element(out, 0x0008, 0x1155, "UI", text(kSopUid));
          return out;
      }},
 };

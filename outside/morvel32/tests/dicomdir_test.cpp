@@ -36,8 +36,8 @@ TEST(DicomDir, RecordLinksFindTheItemsByFilePosition) {
                 d->putAndInsertString(DCM_StudyInstanceUID,
                                       (std::string(kStudyUid) + "." + p).c_str());
                 d->putAndInsertString(DCM_SeriesInstanceUID,
-                                      (std::string(kSeriesUid) + "." + p + s).c_str());
-                const std::string sop = std::string(kSopUid) + "." + p + s + i;
+                                      (std::string(kSeriesUid) + "." + p + "." + s).c_str());
+                const std::string sop = std::string(kSopUid) + "." + p + "." + s + "." + i;
                 d->putAndInsertString(DCM_SOPInstanceUID, sop.c_str());
                 d->putAndInsertString(DCM_StudyTime, "101010");
                 d->putAndInsertString(DCM_SeriesNumber, s.c_str());

@@ -70,7 +70,8 @@ DcmFileFormat makeImage() {
         DcmItem* item = nullptr;
         d->findOrCreateSequenceItem(DCM_ReferencedImageSequence, item, -2);
         item->putAndInsertString(DCM_ReferencedSOPClassUID, UID_SecondaryCaptureImageStorage);
-        item->putAndInsertString(DCM_ReferencedSOPInstanceUID, i == 0 ? "1.2.3.4" : "1.2.3.5");
+        item->putAndInsertString(DCM_ReferencedSOPInstanceUID,
+                                 i == 0 ? "1.2.999.5.71.3.9.1.1.2.4" : "1.2.999.5.71.3.9.1.1.2.5");
     }
     std::vector<Uint16> words;
     for (int f = 0; f < kFrames; ++f) {

@@ -22,9 +22,10 @@ constexpr unsigned short kColumns = 4;
 constexpr int kFrames = 2;
 constexpr const char* kPatientName = "Doe^John";
 constexpr const char* kPatientId = "PID-42";
-constexpr const char* kStudyUid = "1.2.826.0.1.3680043.2.1143.1";
-constexpr const char* kSeriesUid = "1.2.826.0.1.3680043.2.1143.1.2";
-constexpr const char* kSopUid = "1.2.826.0.1.3680043.2.1143.1.2.3";
+// UIDs on the branch of the suite's own root kept for Morvel32's test files.
+constexpr const char* kStudyUid = "1.2.999.5.71.3.9.1.1";
+constexpr const char* kSeriesUid = "1.2.999.5.71.3.9.1.1.2";
+constexpr const char* kSopUid = "1.2.999.5.71.3.9.1.1.2.3";
 
 // A tree that closes itself.
 struct TreeCloser {

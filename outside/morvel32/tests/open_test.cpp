@@ -139,8 +139,9 @@ TEST_P(OpenEncoding, WalksSequenceItemsAndKnowsWhereEveryNodeIsInTheFile) {
     ASSERT_TRUE(sequence);
     DCT_Node* first = sequence->SeqGetHead();
     ASSERT_TRUE(first && first->nextSibling);
-    EXPECT_EQ(exactText(first->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.4");
-    EXPECT_EQ(exactText(first->nextSibling->FindNode(dcReferencedSOPInstanceUID)), "1.2.3.5");
+    EXPECT_EQ(exactText(first->FindNode(dcReferencedSOPInstanceUID)), "1.2.999.5.71.3.9.1.1.2.4");
+    EXPECT_EQ(exactText(first->nextSibling->FindNode(dcReferencedSOPInstanceUID)),
+              "1.2.999.5.71.3.9.1.1.2.5");
     EXPECT_EQ(first->nextSibling->nextSibling, nullptr);
 
     for (DCT_Node* node = root.GetFirstChild(); node; node = node->nextSibling) {

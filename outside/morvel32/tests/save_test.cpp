@@ -18,6 +18,9 @@ namespace {
 using namespace morvel::test;
 using Bytes = std::vector<unsigned char>;
 
+// The implementation UID of some other writer, which a meta group given by the data set keeps.
+constexpr const char* kOtherImplementationUid = "1.2.999.5.71.3.9.1.99";
+
 void insertText(DCT_Node& root, ElementIdType id, const std::string& value) {
     ASSERT_TRUE(
         root.InsertNode(id, const_cast<char*>(value.data()), static_cast<unsigned>(value.size())))
@@ -39,9 +42,9 @@ TEST(SaveExplicitLittle, EndsWithTheEmptyPixelDataLengthSoThatThePixelsCanBeAppe
     DCT_Node root(dcDataSetNode, dcLittleEndian, 0, 0, 255, 0);
     insertUS(root, dcFileMetaInformationVersion, 1);
     insertText(root, dcMediaStorageSOPClassUID, "SC");
-    insertText(root, dcMediaStorageSOPInstanceUID, "1.2.3.1");
+    insertText(root, dcMediaStorageSOPInstanceUID, kSopUid);
     insertText(root, dcTransferSyntaxUID, "1.2.840.10008.1.2.1");
-    insertText(root, dcImplementationClassUID, "99.99.99.99");
+    insertText(root, dcImplementationClassUID, kOtherImplementationUid);
     insertText(root, dcImplementationVersionName, "Morvel32 1.0 Korva 97");
     insertText(root, dcPatientName, "Doe^Jane");
     insertText(root, dcPatientSex, "F ");
@@ -57,7 +60,7 @@ TEST(SaveExplicitLittle, EndsWithTheEmptyPixelDataLengthSoThatThePixelsCanBeAppe
     insertUS(root, dcHighBit, 7);
     insertUS(root, dcPixelRepresentation, 0);
     insertText(root, dcSOPClassUID, "1");
-    insertText(root, dcSOPInstanceUID, "1.2.3.1");
+    insertText(root, dcSOPInstanceUID, kSopUid);
     ASSERT_TRUE(root.InsertNode(dcPixelData, nullptr, 0));
     const auto path = dir / "multi.dcm";
     ASSERT_TRUE(root.SaveDataSetAs(path.c_str(), dcSaveExplicitLittle));
@@ -81,7 +84,7 @@ TEST(SaveExplicitLittle, EndsWithTheEmptyPixelDataLengthSoThatThePixelsCanBeAppe
     }
     Tree reread(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
     ASSERT_TRUE(reread);
-    EXPECT_EQ(textOf(reread->FindNode(dcImplementationClassUID)), "99.99.99.99");
+    EXPECT_EQ(textOf(reread->FindNode(dcImplementationClassUID)), kOtherImplementationUid);
     EXPECT_EQ(textOf(reread->FindNode(dcMediaStorageSOPClassUID)), "SC");
     EXPECT_EQ(textOf(reread->FindNode(dcPatientSex)), "F");
     EXPECT_EQ(reread->FindNode(dcRows)->GetUSValue(), 2);
@@ -109,7 +112,7 @@ TEST(SaveExplicitLittle, GivesAMetaHeaderOfOurOwnWhenTheDataSetHasNone) {
     korva::test::TempDir dir("morvel-save");
     DCT_Node root(dcDataSetNode, dcLittleEndian, 0, 0, 255, 0);
     insertText(root, dcSOPClassUID, "1.2.840.10008.5.1.4.1.1.7");
-    insertText(root, dcSOPInstanceUID, "1.2.3.9");
+    insertText(root, dcSOPInstanceUID, kSopUid);
     insertText(root, dcPatientName, "Solo");
     ASSERT_TRUE(root.SaveDataSetAs((dir / "plain.dcm").c_str(), dcSaveExplicitLittle));
     Tree reread(dcOpenDataSetFile((dir / "plain.dcm").c_str(), dcOpenEverything));
@@ -117,7 +120,7 @@ TEST(SaveExplicitLittle, GivesAMetaHeaderOfOurOwnWhenTheDataSetHasNone) {
     EXPECT_EQ(textOf(reread->FindNode(dcImplementationClassUID)), "1.2.999.5.71.3.0.3.3.1");
     EXPECT_EQ(textOf(reread->FindNode(dcImplementationVersionName)), "KORVA_DCMTK_331");
     EXPECT_EQ(textOf(reread->FindNode(dcTransferSyntaxUID)), "1.2.840.10008.1.2.1");
-    EXPECT_EQ(textOf(reread->FindNode(dcMediaStorageSOPInstanceUID)), "1.2.3.9");
+    EXPECT_EQ(textOf(reread->FindNode(dcMediaStorageSOPInstanceUID)), kSopUid);
 }
 
 class SaveModifiedCopy : public ::testing::TestWithParam<E_TransferSyntax> {};
