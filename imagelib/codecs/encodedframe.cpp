@@ -29,7 +29,7 @@ template <typename Decode> void* decodeIntoBlock(const FrameLayout& layout, Deco
 void* loadRleFrame(const EncodedFrame& source, const FrameLayout& layout, CodecMessages& messages) {
     messages.diagnostic("Have to decode RLE Image " + std::to_string(source.frame) + " in file " +
                         source.fileName);
-    const auto stream = readEncodedFrame(source.fileName, source.frameOffsets, source.frame);
+    const auto stream = readEncodedFrame(source);
     if (!stream)
         return nullptr;
     return decodeIntoBlock(layout, [&](std::span<std::uint8_t> out) {
@@ -39,7 +39,7 @@ void* loadRleFrame(const EncodedFrame& source, const FrameLayout& layout, CodecM
 
 void* loadJpegFrame(const EncodedFrame& source, const char* transferSyntax,
                     const FrameLayout& layout, CodecMessages& messages) {
-    const auto stream = readEncodedFrame(source.fileName, source.frameOffsets, source.frame);
+    const auto stream = readEncodedFrame(source);
     if (!stream) {
         if (isLosslessJpegSyntax(transferSyntax))
             messages.error("Can't open " + std::string(source.fileName) + "\n");

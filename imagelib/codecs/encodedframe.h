@@ -3,20 +3,12 @@
 #pragma once
 
 #include "imagelib/codecs/codecmessages.h"
+#include "imagelib/codecs/encodedframesource.h"
 #include "imagelib/codecs/framelayout.h"
-
-#include <cstdint>
-#include <span>
 
 namespace gravon {
 
 inline constexpr const char* rleTransferSyntax = "1.2.840.10008.1.2.5";
-
-struct EncodedFrame {
-    const char* fileName;
-    std::span<const std::uint32_t> frameOffsets;
-    int frame;
-};
 
 // A new zero-filled global memory block of layout.bytes() holding the decoded frame, or null
 // (nothing allocated) on failure. The RLE form reports itself on the diagnostic stream and

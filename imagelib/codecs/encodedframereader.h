@@ -1,20 +1,24 @@
-// Reads one encapsulated frame's compressed bytes from a DICOM file, straight at the frame's
-// offset: the fragment there, joined with the fragments that follow it up to the next frame
-// when the frame is spread over several.
+// Reads one encapsulated frame's compressed bytes from a DICOM file: straight at the frame's
+// offset when it lies in one fragment, else the fragments the data-set library listed for it,
+// joined. Hostile lists cannot make it read outside the file or the Pixel Data element, nor
+// read a byte twice.
 #pragma once
+
+#include "imagelib/codecs/encodedframesource.h"
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace gravon {
 
-// `frameOffsets` holds the file offset of every frame's first compressed byte. Nothing when the
-// file cannot be opened; an empty stream when the offset lies in the preamble or beyond the file.
-// When no item header precedes the offset, the bytes from the offset to the end of the file are the
-// stream.
-std::optional<std::vector<std::uint8_t>>
-readEncodedFrame(const char* path, std::span<const std::uint32_t> frameOffsets, int frame);
+// The file ranges that make up the frame's stream, in file order, none overlapping another and
+// all inside the file (`fileSize` bytes) and the Pixel Data element. None when the offset lies
+// outside them (a frame without data). A list stops at the first fragment that goes back in
+// the file or begins outside the bounds; fragments running past them are cut short.
+std::vector<ByteRange> frameByteRanges(const EncodedFrame& source, std::uint64_t fileSize);
+
+// Nothing when the file cannot be opened; an empty stream for a frame without data.
+std::optional<std::vector<std::uint8_t>> readEncodedFrame(const EncodedFrame& source);
 
 } // namespace gravon

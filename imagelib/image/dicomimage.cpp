@@ -56,6 +56,8 @@ KVT_DicomImage::~KVT_DicomImage() {
 void KVT_DicomImage::Reset() {
     isEncoded = 0;
     frameOffsets.reset();
+    frameFragments.clear();
+    pixelDataExtent = gravon::ByteRange{};
     dibCompression = 0;
     std::memset(fileName, 0, sizeof fileName);
     std::memset(photometric, 0, sizeof photometric);
@@ -100,6 +102,7 @@ void KVT_DicomImage::ReleaseAll() {
     greenLut.reset();
     blueLut.reset();
     frameOffsets.reset();
+    frameFragments.clear();
 }
 
 bool KVT_DicomImage::IsFrameInRange(int frame) const {
@@ -135,16 +138,8 @@ int KVT_DicomImage::LoadFrom(const char* path) {
     highBit = dataSet.unsignedShort(0x0028, 0x0102, 0);
 
     const DCT_Node* pixelData = dataSet.find(0x7FE0, 0x0010);
-    if (pixelData && pixelData->IsEncodedPixelData()) {
-        isEncoded = 1;
-        frameOffsets = std::make_unique<std::uint32_t[]>(frameCount);
-        for (int frame = 0; frame < int(frameCount); ++frame) {
-            unsigned length = 0;
-            unsigned offset = 0;
-            pixelData->GetEncodedPixelInfo(frame, &length, &offset);
-            frameOffsets[frame] = offset;
-        }
-    }
+    if (pixelData && pixelData->IsEncodedPixelData())
+        LocateEncodedFrames(*pixelData);
     pixelBuffers = std::make_unique<void*[]>(frameCount);
     dibs = std::make_unique<void*[]>(frameCount);
     frameRanges = std::make_unique<FrameRange[]>(frameCount);

@@ -2,16 +2,20 @@
 // on demand, a per-frame cache of display bitmaps (PackedDibs), a window and a zoom.
 #pragma once
 
+#include "imagelib/codecs/encodedframesource.h"
 #include "imagelib/rawimage.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // How enlargement is done; any non-zero value acts as ZoomInterpolate.
 enum ZoomType : std::int32_t {
     ZoomDuplicate = 0,
     ZoomInterpolate = 1,
 };
+
+class DCT_Node;
 
 class KVT_DicomImage {
 public:
@@ -113,10 +117,17 @@ private:
         std::int32_t windowCenter;
     };
     std::unique_ptr<FrameRange[]> frameRanges;
+    // Encapsulated pixel data: each frame's fragments and the Pixel Data element in the file,
+    // as the data-set library found them, so that a frame is read without parsing the file.
+    std::vector<std::vector<gravon::FrameFragment>> frameFragments;
+    gravon::ByteRange pixelDataExtent;
 
     void Reset();
     void ReleaseAll();
     bool IsFrameInRange(int frame) const;
+    // Sets isEncoded and keeps where each frame of `pixelData` lies in the file.
+    void LocateEncodedFrames(const DCT_Node& pixelData);
+    gravon::EncodedFrame EncodedFrameAt(int frame) const;
     static bool IsDibHandle(void* slot);
     static void ReportOutOfRange(const char* message, int frame);
     // Frees the frame's raw image and puts `block` (or null) in its place.

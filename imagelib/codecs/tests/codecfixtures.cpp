@@ -216,8 +216,11 @@ EncapsulatedFile encapsulatedFile(const std::filesystem::path& path) {
             throw std::runtime_error("cannot tell the frames' fragments apart");
         if (starts) {
             result.frameOffsets.push_back(offsets[i]);
+            result.frameFragments.emplace_back();
             result.frameStreams.emplace_back();
         }
+        result.frameFragments.back().push_back(
+            FrameFragment{offsets[i], std::uint32_t(values[i].second)});
         result.frameStreams.back().insert(result.frameStreams.back().end(), values[i].first,
                                           values[i].first + values[i].second);
     }

@@ -1,9 +1,10 @@
 // Fixtures of the codec tests: native DICOM images made with dcmdata, the frames of an
-// encapsulated file as our decoders see them (file offsets found in the file's bytes), and the
-// pixels of a file that DCMTK's tools decompressed, in the raw image layout.
+// encapsulated file as our decoders see them (offsets and fragments found in the file's bytes),
+// and the pixels of a file that DCMTK's tools decompressed, in the raw image layout.
 #pragma once
 
 #include "imagelib/codecs/codecmessages.h"
+#include "imagelib/codecs/encodedframesource.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,12 +29,20 @@ void writeNativeImage(const std::filesystem::path& path, const ImageSpec& spec);
 // The same pixels, in raw image layout (interleaved samples, little-endian words), per frame.
 std::vector<std::vector<std::uint8_t>> nativeFrames(const std::filesystem::path& path);
 
+// Frame offsets and fragments are found in the file's bytes, apart from the data-set library.
 struct EncapsulatedFile {
     std::string transferSyntax;
     std::string photometric;
-    std::vector<std::uint32_t> frameOffsets;             // as the data-set library reports them
+    std::vector<std::uint32_t> frameOffsets;
+    std::vector<std::vector<FrameFragment>> frameFragments;
     std::vector<std::vector<std::uint8_t>> frameStreams; // the frames' fragments joined
     std::size_t fragmentCount = 0;
+
+    // The frame as the image object hands it to the decoders (whole file as its bounds).
+    EncodedFrame frame(const std::filesystem::path& path, int frame) const {
+        return EncodedFrame{path.c_str(), frame, frameOffsets[std::size_t(frame)],
+                            frameFragments[std::size_t(frame)], ByteRange{}};
+    }
 };
 
 EncapsulatedFile encapsulatedFile(const std::filesystem::path& path);
