@@ -1,5 +1,5 @@
 // Arbitrary bytes sent through the choice of JPEG decoder (our lossless one, libjpeg, DCMTK
-// for deep DCT frames) under a transfer syntax chosen by the first byte.
+// for deep DCT frames) under a transfer syntax and colour model chosen by the first byte.
 #include "fuzzinput.h"
 #include "imagelib/codecs/jpegframe.h"
 
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const std::span<const std::uint8_t> stream(data + 1, size - 1);
-    const gravon::FrameLayout layout = gravon::fuzz::jpegLayout(stream);
+    const gravon::FrameLayout layout =
+        gravon::fuzz::jpegLayout(stream, gravon::fuzz::jpegYcbcr(data[0]));
     std::vector<std::uint8_t> out(layout.bytes());
     gravon::SilentMessages messages;
     gravon::decodeJpegFrame(stream, gravon::fuzz::jpegSyntax(data[0]), layout, out, messages);

@@ -1,6 +1,6 @@
 // Writes the seed corpora of the gravon32 fuzz targets: the first frame of every encapsulated
-// file of the sample study, and small frames made here with DCMTK's encoders and the test
-// encoder of lossless streams with restart intervals.
+// file of the sample study, small frames made here with DCMTK's encoders and the test encoder
+// of lossless streams with restart intervals, and fragment lists of frames.
 //   make_gravon32_seeds <sample study dir> <output dir>
 #include "fuzzinput.h"
 #include "losslessencoder.h"
@@ -34,7 +34,7 @@ namespace {
 class SeedWriter {
 public:
     explicit SeedWriter(const fs::path& dir) : dir_(dir) {
-        for (const char* kind : {"rle", "lossless", "jpeg"})
+        for (const char* kind : {"rle", "lossless", "jpeg", "fragments"})
             fs::create_directories(dir_ / kind);
     }
     void write(const std::string& kind, const Bytes& bytes) {
@@ -98,8 +98,11 @@ void writeFrameSeed(SeedWriter& seeds, DcmDataset& data, const Bytes& frame) {
     const auto& syntaxes = gravon::fuzz::jpegSyntaxes;
     const auto at = std::find_if(std::begin(syntaxes), std::end(syntaxes),
                                  [&](const char* s) { return uid == s; });
+    OFString photometric;
+    data.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
     const std::uint8_t selector =
-        std::uint8_t(at == std::end(syntaxes) ? 0 : at - std::begin(syntaxes));
+        std::uint8_t((at == std::end(syntaxes) ? 0 : at - std::begin(syntaxes)) |
+                     (photometric.compare(0, 3, "YBR") == 0 ? gravon::fuzz::jpegYcbcrBit : 0));
     seeds.write("jpeg", prefixed({selector}, frame));
     if (uid == "1.2.840.10008.1.2.4.57" || uid == "1.2.840.10008.1.2.4.70")
         seeds.write("lossless", frame);
@@ -180,6 +183,7 @@ void seedsFromEncoders(SeedWriter& seeds) {
     seedFromEncoder(seeds, 8, 3, EXS_JPEGProcess14SV1, &colour);
     const DJ_RPLossy lossy(90);
     seedFromEncoder(seeds, 12, 1, EXS_JPEGProcess2_4, &lossy);
+    seedFromEncoder(seeds, 12, 3, EXS_JPEGProcess2_4, &lossy);
     seedFromEncoder(seeds, 8, 1, EXS_JPEGProcess1, &lossy);
     seedFromEncoder(seeds, 8, 3, EXS_JPEGProcess1, &lossy);
     DJEncoderRegistration::cleanup();
@@ -199,6 +203,16 @@ void seedsFromEncoders(SeedWriter& seeds) {
     }
 }
 
+// Where frames lie in a file: in one fragment, and spread over three after an offset table.
+void seedsOfFragmentLists(SeedWriter& seeds) {
+    using gravon::fuzz::FragmentListInput;
+    seeds.write("fragments", gravon::fuzz::fragmentListBytes(
+                                 FragmentListInput{1500, 4000, {1400, 3000}, {{1500, 1490}}}));
+    seeds.write("fragments",
+                gravon::fuzz::fragmentListBytes(FragmentListInput{
+                    1524, 9000, {1500, 8000}, {{1524, 2000}, {3532, 2000}, {5540, 2444}}}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,7 +223,8 @@ int main(int argc, char** argv) {
     SeedWriter seeds(argv[2]);
     seedsFromSampleStudy(seeds, argv[1]);
     seedsFromEncoders(seeds);
-    for (const char* kind : {"rle", "lossless", "jpeg"})
+    seedsOfFragmentLists(seeds);
+    for (const char* kind : {"rle", "lossless", "jpeg", "fragments"})
         std::printf("%s: %d seeds\n", kind, seeds.count(kind));
     return seeds.count("rle") && seeds.count("lossless") && seeds.count("jpeg") ? 0 : 1;
 }

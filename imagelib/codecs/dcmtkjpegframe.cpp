@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace gravon {
@@ -26,7 +25,8 @@ bool decodeWithDcmtk(std::span<const std::uint8_t> stream, const JpegFrameHeader
     }
     const DJCodecParameter parameters(ECC_lossyYCbCr, EDC_photometricInterpretation, EUC_never,
                                       EPC_colorByPixel);
-    const bool ybr = header.components == 3;
+    // DCMTK takes the colour model from the photometric interpretation, not from the stream.
+    const bool ybr = header.components == 3 && layout.ycbcr;
     std::unique_ptr<DJDecoder> decoder;
     if (header.precision <= 12)
         decoder = std::make_unique<DJDecompressIJG12Bit>(parameters, ybr);
@@ -42,7 +42,7 @@ bool decodeWithDcmtk(std::span<const std::uint8_t> stream, const JpegFrameHeader
                                  reinterpret_cast<Uint8*>(words.data()),
                                  Uint32(words.size() * sizeof(Uint16)), OFFalse);
     if (status.bad()) {
-        messages.error(std::string(status.text()) + "\n");
+        messages.messageBox(status.text(), jpegFatalErrorTitle, true);
         return false;
     }
     for (std::size_t i = 0; i < words.size(); ++i) {

@@ -12,8 +12,9 @@
 namespace gravon {
 
 // Decodes `stream`, whose frame header is `header`, into `out` (layout.bytes() zero bytes):
-// 16-bit words, three-component YCbCr as RGB. False when DCMTK fails or the frame is not the
-// layout's; DCMTK's report goes to standard error.
+// 16-bit words, three components as RGB, converted from YCbCr when the layout says the image
+// holds YCbCr. False when the frame is not the layout's (reported on standard error) or DCMTK
+// fails (its reason shown in the "JPEG Fatal Error" box, as libjpeg's fatal errors are).
 bool decodeWithDcmtk(std::span<const std::uint8_t> stream, const JpegFrameHeader& header,
                      const FrameLayout& layout, std::span<std::uint8_t> out,
                      CodecMessages& messages);

@@ -10,9 +10,8 @@ bool encodedFrameLayout(std::uint16_t rows, std::uint16_t columns, std::uint16_t
         return false;
     layout.width = columns;
     layout.height = rows;
-    const bool colour =
-        std::strcmp(photometric, "RGB") == 0 || std::strncmp(photometric, "YBR", 3) == 0;
-    layout.samples = colour ? 3 : 1;
+    layout.ycbcr = std::strncmp(photometric, "YBR", 3) == 0;
+    layout.samples = layout.ycbcr || std::strcmp(photometric, "RGB") == 0 ? 3 : 1;
     layout.bytesPerSample = bitsAllocated / 8;
     return true;
 }

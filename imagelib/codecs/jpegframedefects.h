@@ -7,4 +7,7 @@ namespace gravon {
 inline constexpr const char* frameDoesNotMatchImage =
     "Error: JPEG frame does not match the image size.\n";
 
+// Title of the box that shows why a DCT decoder gave up on a frame.
+inline constexpr const char* jpegFatalErrorTitle = "JPEG Fatal Error";
+
 } // namespace gravon

@@ -22,7 +22,7 @@ struct FatalErrorManager {
     auto* manager = reinterpret_cast<FatalErrorManager*>(info->err);
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
-    manager->messages->messageBox(text, "JPEG Fatal Error", true);
+    manager->messages->messageBox(text, jpegFatalErrorTitle, true);
     std::longjmp(manager->escape, 1);
 }
 

@@ -108,7 +108,7 @@ TEST_P(DcmtkEquivalence, DecodedFramesEqualDcmtkDecompression) {
                                    file.photometric.c_str(), layout));
     for (int frame = 0; frame < c.spec.frames; ++frame) {
         test::RecordedMessages messages;
-        const EncodedFrame source{compressed.c_str(), file.frameOffsets, frame};
+        const EncodedFrame source = file.frame(compressed, frame);
         void* block = rle ? loadRleFrame(source, layout, messages)
                           : loadJpegFrame(source, file.transferSyntax.c_str(), layout, messages);
         ASSERT_NE(block, nullptr) << "frame " << frame << ": " << describe(messages);
@@ -199,6 +199,49 @@ std::vector<EquivalenceCase> equivalenceCases() {
          1,
          false,
          JpegDecoder::Libjpeg},
+        {"BaselineFragmented",
+         spec(8, 1, 1, 128, 96),
+         {"dcmcjpeg", "+eb", "+fs", "1"},
+         "dcmdjpeg",
+         0,
+         true,
+         JpegDecoder::Libjpeg},
+        {"BaselineYbrFull422MultiFrameFragmented",
+         spec(8, 3, 2, 96, 96),
+         {"dcmcjpeg", "+eb", "+fs", "2"},
+         "dcmdjpeg",
+         1,
+         true,
+         JpegDecoder::Libjpeg},
+        {"Extended12BitFragmented",
+         spec(12, 1, 1, 128, 96),
+         {"dcmcjpeg", "+ee", "+fs", "1"},
+         "dcmdjpeg",
+         0,
+         true,
+         JpegDecoder::Dcmtk},
+        {"Extended12BitMultiFrameFragmented",
+         spec(12, 1, 2, 96, 96),
+         {"dcmcjpeg", "+ee", "+fs", "1"},
+         "dcmdjpeg",
+         0,
+         true,
+         JpegDecoder::Dcmtk},
+        // Colour 12-bit frames: YCbCr (photometric YBR_FULL_422) and kept as RGB (photometric RGB).
+        {"Extended12BitYbrFull422",
+         spec(12, 3),
+         {"dcmcjpeg", "+ee"},
+         "dcmdjpeg",
+         0,
+         false,
+         JpegDecoder::Dcmtk},
+        {"Extended12BitRgb",
+         spec(12, 3),
+         {"dcmcjpeg", "+ee", "+cr"},
+         "dcmdjpeg",
+         0,
+         false,
+         JpegDecoder::Dcmtk},
         {"Progressive", spec(8), {"dcmcjpeg", "+ep"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
         {"SpectralSelection",
          spec(8),
@@ -257,8 +300,7 @@ TEST(DcmtkEquivalenceRestarts, RestartIntervalsOfMultiFrameFilesDecodeAsDcmtkDoe
         FrameLayout layout{40, 48, 1, 2};
         for (int frame = 0; frame < 2; ++frame) {
             test::RecordedMessages messages;
-            void* block = loadJpegFrame(EncodedFrame{compressed.c_str(), file.frameOffsets, frame},
-                                        syntax, layout, messages);
+            void* block = loadJpegFrame(file.frame(compressed, frame), syntax, layout, messages);
             ASSERT_NE(block, nullptr) << describe(messages);
             const auto* bytes = static_cast<const std::uint8_t*>(platform::globalLock(block));
             EXPECT_TRUE(std::vector<std::uint8_t>(bytes, bytes + layout.bytes()) ==

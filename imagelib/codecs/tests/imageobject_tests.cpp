@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -95,23 +96,45 @@ INSTANTIATE_TEST_SUITE_P(
                   "dcmdjpeg",
                   0},
         ImageCase{"Extended12Bit", spec(12, 1, 2), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0},
+        ImageCase{"Extended12BitFragmented",
+                  spec(12, 1, 2, 96),
+                  {"dcmcjpeg", "+ee", "+fs", "1"},
+                  "dcmdjpeg",
+                  0},
+        ImageCase{"Extended12BitRgb", spec(12, 3, 1), {"dcmcjpeg", "+ee", "+cr"}, "dcmdjpeg", 0},
+        ImageCase{"BaselineFragmented",
+                  spec(8, 1, 2, 96),
+                  {"dcmcjpeg", "+eb", "+fs", "1"},
+                  "dcmdjpeg",
+                  0},
         ImageCase{"BaselineYbrFull422", spec(8, 3, 2), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ImageObjectFailures, CorruptBaselineFrameShowsTheFatalErrorBoxAndFailsOnlyThatFrame) {
+class ImageObjectFailures : public ::testing::Test {
+protected:
     korva::test::TempDir dir{"korva-codecs"};
-    const auto native = dir / "native.dcm";
-    const auto compressed = dir / "baseline.dcm";
-    test::writeNativeImage(native, spec(8, 1, 2));
-    ASSERT_NO_FATAL_FAILURE(
-        test::runTool({"dcmcjpeg", "+eb", native.string(), compressed.string()}));
-    const test::EncapsulatedFile file = test::encapsulatedFile(compressed);
-    {
-        // Overwrite the start of frame 0 (its SOI) in place.
-        std::fstream out(compressed, std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp(file.frameOffsets[0]);
-        out.write("\x12\x34\x56\x78", 4);
+    const std::filesystem::path compressed = dir / "compressed.dcm";
+
+    // A two-frame file of `bits`-bit samples compressed with `option`.
+    test::EncapsulatedFile compress(int bits, const char* option) {
+        const auto native = dir / "native.dcm";
+        test::writeNativeImage(native, spec(bits, 1, 2));
+        test::runTool({"dcmcjpeg", option, native.string(), compressed.string()});
+        return test::encapsulatedFile(compressed);
     }
+    // Overwrites frame 0's bytes from `position` (counted from the frame's start) in place.
+    void overwriteFrame0(const test::EncapsulatedFile& file, std::size_t position,
+                         const std::string& bytes) {
+        std::fstream out(compressed, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(std::streamoff(file.frameOffsets[0] + position));
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+};
+
+TEST_F(ImageObjectFailures, CorruptBaselineFrameShowsTheFatalErrorBoxAndFailsOnlyThatFrame) {
+    const test::EncapsulatedFile file = compress(8, "+eb");
+    ASSERT_FALSE(HasFatalFailure());
+    overwriteFrame0(file, 0, "\x12\x34\x56\x78"); // its SOI
     platform::ScriptedUi ui;
     KVT_DicomImage image(compressed.c_str());
     EXPECT_EQ(image.GetHDib(0), nullptr);
@@ -120,6 +143,45 @@ TEST(ImageObjectFailures, CorruptBaselineFrameShowsTheFatalErrorBoxAndFailsOnlyT
     EXPECT_EQ(ui.messages[0].icon, platform::Icon::Error);
     EXPECT_NE(image.GetHDib(1), nullptr);
     EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// DCMTK's 12-bit decoder gives up on a stream that ends before its scan: its reason is
+// shown as libjpeg's fatal errors are, and only that frame fails.
+TEST_F(ImageObjectFailures, CorruptExtended12BitFrameShowsDcmtksReasonInTheFatalErrorBox) {
+    const test::EncapsulatedFile file = compress(12, "+ee");
+    ASSERT_FALSE(HasFatalFailure());
+    const Bytes& stream = file.frameStreams[0];
+    const Bytes startOfScan = {0xFF, 0xDA};
+    const auto sos =
+        std::search(stream.begin(), stream.end(), startOfScan.begin(), startOfScan.end());
+    ASSERT_NE(sos, stream.end());
+    overwriteFrame0(file, std::size_t(sos - stream.begin()), "\xFF\xD9"); // EOI instead
+    platform::ScriptedUi ui;
+    KVT_DicomImage image(compressed.c_str());
+    EXPECT_EQ(image.GetHDib(0), nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "JPEG Fatal Error");
+    EXPECT_EQ(ui.messages[0].icon, platform::Icon::Error);
+    EXPECT_EQ(ui.messages[0].text.toStdString(), "Invalid JPEG file structure: missing SOS marker");
+    EXPECT_NE(image.GetHDib(1), nullptr);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// A 12-bit frame that is not the image's size is refused before DCMTK decodes it, on standard
+// error as with every decoder; no box, no image.
+TEST_F(ImageObjectFailures, Extended12BitFrameOfAnotherSizeFailsWithoutWritingPastTheImage) {
+    compress(12, "+ee");
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* attribute : {"(0028,0010)=40", "(0028,0011)=96"}) {
+        SCOPED_TRACE(attribute);
+        ASSERT_NO_FATAL_FAILURE(
+            test::runTool({"dcmodify", "-nb", "-m", attribute, compressed.string()}));
+        platform::ScriptedUi ui;
+        KVT_DicomImage image(compressed.c_str());
+        EXPECT_EQ(image.GetPixelData(0), nullptr);
+        EXPECT_EQ(image.GetHDib(1), nullptr);
+        EXPECT_TRUE(ui.messages.empty());
+    }
 }
 
 } // namespace
