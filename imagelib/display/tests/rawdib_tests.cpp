@@ -213,20 +213,26 @@ TEST(PaletteDibTest, WordIndicesStayInsideTheTable) {
     EXPECT_EQ(pixelsOf(dib.get()), (std::vector<std::uint32_t>{0, 255, 255, 255}));
 }
 
+// The stored word indexes the tables as it stands (red word k is k, so 0x0102 shows red 0x01
+// from 16-bit data and 0x02 from 8-bit data); the LUT depth picks the byte as for smaller tables.
 TEST(PaletteDibTest, FullSixteenBitTableLooksUpEachPixel) {
     Tables t = tablesOf(65536);
     const std::vector<std::uint16_t> pixels = {0, 1, 0x0102, 0xFFFF};
     Block raw = blockOf(pixels);
-    CRawImgDesc desc = rawDesc(2, 2, 16);
-    Block dib(kvMakeDibFromRawPaletteImg(raw.get(), &desc, t.red.data(), t.green.data(),
-                                         t.blue.data(), 0, 16, 65536));
-    ASSERT_TRUE(dib);
-    EXPECT_EQ(headerOf(dib.get()).biBitCount, 24);
-    std::vector<std::uint32_t> expected;
-    for (std::uint16_t p : pixels)
-        expected.push_back(std::uint32_t(t.red[p] >> 8) << 16 |
-                           std::uint32_t(t.green[p] >> 8) << 8 | std::uint32_t(t.blue[p] >> 8));
-    EXPECT_EQ(pixelsOf(dib.get()), expected);
+    for (unsigned char lutBits : {8, 16}) {
+        CRawImgDesc desc = rawDesc(2, 2, 16);
+        Block dib(kvMakeDibFromRawPaletteImg(raw.get(), &desc, t.red.data(), t.green.data(),
+                                             t.blue.data(), 0, lutBits, 65536));
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(headerOf(dib.get()).biBitCount, 24);
+        const unsigned shift = lutBits == 8 ? 0 : 8;
+        std::vector<std::uint32_t> expected;
+        for (std::uint16_t p : pixels)
+            expected.push_back(std::uint32_t(t.red[p] >> shift & 0xFF) << 16 |
+                               std::uint32_t(t.green[p] >> shift & 0xFF) << 8 |
+                               std::uint32_t(t.blue[p] >> shift & 0xFF));
+        EXPECT_EQ(pixelsOf(dib.get()), expected) << int(lutBits);
+    }
 }
 
 TEST(PaletteDibTest, TablesShorterThanTheDescriptorAreRefused) {

@@ -365,7 +365,16 @@ TEST_F(DisplayBitmaps, SixteenBitPaletteWithFullTableIsLookedUpPerPixel) {
     PackedDibView view(image.GetHDib(0));
     ASSERT_TRUE(view.valid());
     EXPECT_EQ(view.bitCount(), 24);
-    EXPECT_EQ(view.rgb(1, 0).rgbtBlue, 0x7F);
+    // The stored word is the index as it stands: red repeats its low byte, green its high byte,
+    // so an exchanged index would show 0x01 red and 0x02 green.
+    const platform::RGBTRIPLE stored = view.rgb(0, 0);
+    EXPECT_EQ(stored.rgbtRed, 0x02);
+    EXPECT_EQ(stored.rgbtGreen, 0x01);
+    EXPECT_EQ(stored.rgbtBlue, 0x7F);
+    const platform::RGBTRIPLE last = view.rgb(1, 0);
+    EXPECT_EQ(last.rgbtRed, 0xFF);
+    EXPECT_EQ(last.rgbtGreen, 0xFF);
+    EXPECT_EQ(last.rgbtBlue, 0x7F);
 }
 
 TEST_F(DisplayBitmaps, LinearBitmapSpansZeroToTheLastMaximum) {
