@@ -24,6 +24,11 @@ std::vector<std::uint32_t> coloursOf(platform::HPALETTE palette) {
     return colours;
 }
 
+std::uint32_t nearestCommon(platform::HPALETTE common, std::uint32_t rgb) {
+    return platform::getNearestPaletteIndex(common,
+                                            platform::rgb(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF));
+}
+
 TEST(DibPaletteTest, PaletteCopiesTheColourTable) {
     const std::vector<std::uint32_t> table = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xABCDEF};
     Block dib = makeDib(2, 2, 8, table, {0, 1, 2, 4});
@@ -102,10 +107,7 @@ TEST(DibPaletteTest, CommonDibReindexesOntoTheNearestCommonColour) {
     table[3] = 0x2A002A;
     Block four = makeDib(3, 2, 4, table, {1, 2, 3, 0, 1, 2});
     Palette common(kvMakeCommonPalette());
-    const auto indexOf = [&](std::uint32_t rgb) {
-        return platform::getNearestPaletteIndex(
-            common.get(), platform::rgb(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF));
-    };
+    const auto indexOf = [&](std::uint32_t rgb) { return nearestCommon(common.get(), rgb); };
     const std::uint32_t red = indexOf(0xD40000), grey = indexOf(0xBFBFBF),
                         purple = indexOf(0x2A002A), black = indexOf(0);
     EXPECT_EQ(grey, 210u + 12);
@@ -140,6 +142,34 @@ TEST(DibPaletteTest, CommonDibOfAGreyDisplayBitmapKeepsItsGreys) {
         EXPECT_GT(tableOf(result.get())[pixels[i]] & 0xFF,
                   tableOf(result.get())[pixels[i - 1]] & 0xFF);
     EXPECT_EQ(kvMakeCommonDib(nullptr), nullptr);
+}
+
+// Not only 16- and 256-colour tables: every source colour finds its nearest common one.
+TEST(DibPaletteTest, CommonDibConvertsSourcesOfEveryColourCount) {
+    const std::vector<std::uint32_t> colours = {0xFF0000, 0xC0C0C0, 0x2A002A, 0x000000};
+    struct Case {
+        const char* what;
+        int bitCount;
+        std::vector<std::uint32_t> table, pixels;
+    };
+    const Case cases[] = {
+        {"true colour", 24, {}, colours},
+        {"eight bits, four colours used", 8, colours, {0, 1, 2, 3}},
+        {"two colours", 1, {0x2A002A, 0xFF0000}, {1, 0, 0, 1}},
+    };
+    Palette common(kvMakeCommonPalette());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Block source = makeDib(2, 2, c.bitCount, c.table, c.pixels);
+        Block result(kvMakeCommonDib(source.get()));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(headerOf(result.get()).biClrUsed, 226u);
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t p : c.pixels)
+            expected.push_back(nearestCommon(common.get(), c.table.empty() ? p : c.table[p]));
+        EXPECT_EQ(pixelsOf(result.get()), expected);
+        EXPECT_NE(expected, std::vector<std::uint32_t>(4, 0));
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@ TEST(DibZoomTest, DuplicatesAndDecimatesEachDepth) {
         {1.5, 1.0, 5, 4, {1, 1, 2, 3, 3, 4, 4, 5, 6, 6, 7, 7, 8, 9, 9, 10, 10, 11, 12, 12}},
         {0.5, 1.5, 2, 6, {1, 3, 4, 6, 4, 6, 7, 9, 10, 12, 10, 12}},
     };
+    // The 8-bit bitmap uses only 16 colours: its pixels are still bytes, not nibbles.
     for (int bitCount : {4, 8, 24}) {
         const std::vector<std::uint32_t> table = bitCount == 24
                                                      ? std::vector<std::uint32_t>{}
