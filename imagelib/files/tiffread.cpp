@@ -2,6 +2,7 @@
 
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/files/dibrows.h"
+#include "imagelib/files/tiffhandle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,10 +16,6 @@ using gravon::diagnostic;
 using gravon::DibLayout;
 
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
 
 struct TiffImage {
     std::uint16_t bits;
@@ -139,7 +136,7 @@ void* newBitmapFor(TIFF* tiff, const TiffImage& image) {
 } // namespace
 
 void* kvReadTiff(HWND, const char* path) {
-    std::unique_ptr<TIFF, TiffCloser> tiff(path ? TIFFOpen(path, "r") : nullptr);
+    const gravon::TiffFile tiff = gravon::openQuietTiff(path, "r");
     if (!tiff) {
         diagnostic("error opening input file as TIFF");
         return nullptr;

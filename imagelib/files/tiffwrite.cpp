@@ -3,6 +3,7 @@
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/dibrows.h"
+#include "imagelib/files/tiffhandle.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ using gravon::DibLayout;
 namespace {
 
 constexpr std::size_t kStripBytes = 8192;
-
-struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
 
 // The 8-bit colour map: every component × 257, entries past the bitmap's colours 0.
 void setColorMap(TIFF* tiff, const DibLayout& dib) {
@@ -78,7 +75,7 @@ int kvWriteTiff(HWND, void* dib, const char* path) {
     const std::optional<DibLayout> layout = gravon::describeDib(block);
     if (!layout)
         return 0;
-    std::unique_ptr<TIFF, TiffCloser> tiff(path ? TIFFOpen(path, "w") : nullptr);
+    const gravon::TiffFile tiff = gravon::openQuietTiff(path, "w");
     if (!tiff) {
         platform::ui().messageBox(
             QString::asprintf("TiffFile :\nCan't open %s\n", path ? path : ""), "Error",

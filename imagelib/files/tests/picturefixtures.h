@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,15 @@ inline std::vector<std::uint8_t> rgbOf(void* dib) {
         rgb.push_back(static_cast<std::uint8_t>(colour));
     }
     return rgb;
+}
+
+// How many different colours the picture shows, as `identify -format %k` counts them.
+inline std::size_t colourCount(void* dib) {
+    const std::vector<std::uint8_t> rgb = rgbOf(dib);
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        colours.insert(std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+    return colours.size();
 }
 
 inline korva::test::CommandResult magick(const std::vector<std::string>& args) {

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 namespace gravon::test {
 namespace {
 
@@ -38,6 +40,7 @@ TEST(TiffFile, PaletteBitmapCarriesTheTagTableAndA256EntryMap) {
     for (int entry = 236; entry < 256; ++entry)
         EXPECT_THAT(info, HasSubstr("   " + std::to_string(entry) + ":     0     0     0"));
     EXPECT_THAT(info, testing::Not(HasSubstr("   256:")));
+    EXPECT_EQ(identify(path, "%w %h %k"), "100 30 236");
 
     EXPECT_EQ(magickRgb(path), rgbOf(dib.get()));
     const Block read(kvReadTiff(nullptr, path.c_str()));
@@ -56,6 +59,7 @@ TEST(TiffFile, ColourBitmapIsWrittenAsRgbStrips) {
     EXPECT_THAT(info, HasSubstr("Samples/Pixel: 3"));
     EXPECT_THAT(info, HasSubstr("Rows/Strip: 54")); // 8192 / 150
     EXPECT_THAT(info, testing::Not(HasSubstr("Color Map")));
+    EXPECT_EQ(identify(path, "%w %h %k"), "50 20 " + std::to_string(colourCount(dib.get())));
     EXPECT_EQ(magickRgb(path), rgbOf(dib.get()));
     const Block read(kvReadTiff(nullptr, path.c_str()));
     EXPECT_EQ(bytesOf(read.get()), bytesOf(dib.get()));
@@ -104,6 +108,7 @@ TEST(TiffFile, ReadsEveryPhotometricFormOfOtherWriters) {
          {"-colorspace", "Gray", "-depth", "8", "-define", "tiff:photometric=min-is-white"},
          8},
         {"bilevel.tif", {"-monochrome"}, 8},
+        {"grey4.tif", {"-colorspace", "Gray", "-depth", "4"}, 8},
         {"grey.tif", {}, 8},
         {"greylzw.tif", {}, 8},
         {"ppm2tiff.tif", {}, 24},
@@ -122,18 +127,21 @@ TEST(TiffFile, ReadsEveryPhotometricFormOfOtherWriters) {
         EXPECT_EQ(headerOf(dib.get()).biBitCount, c.bitCount);
         EXPECT_EQ(headerOf(dib.get()).biWidth, 23);
         EXPECT_EQ(headerOf(dib.get()).biHeight, 13);
-        // 16-bit samples are scaled to 8 bits by us and rounded by ImageMagick.
+        // Samples of other depths are scaled to 8 bits by us and rounded by ImageMagick.
         EXPECT_LE(largestDifference(rgbOf(dib.get()), magickRgb(path)), 1);
     }
 }
 
+// Our lines and boxes only: libtiff's own printouts to standard error stay silent.
 TEST(TiffFile, OpenFailuresAreReported) {
     platform::ScriptedUi ui;
+    testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     EXPECT_EQ(kvReadTiff(nullptr, "/nonexistent/a.tif"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "error opening input file as TIFF\n");
     const Block dib = greyDisplayDib(8, 8);
     EXPECT_EQ(kvWriteTiff(nullptr, dib.get(), "/nonexistent/b.tif"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].title, "Error");
     EXPECT_EQ(ui.messages[0].text, "TiffFile :\nCan't open /nonexistent/b.tif\n");
@@ -141,13 +149,15 @@ TEST(TiffFile, OpenFailuresAreReported) {
 
 // A little-endian TIFF with its directory first: a 4 × 4 image in one-row strips of 4 bytes
 // each, whatever its tags say a row needs, and a file that ends after `rowsPresent` rows, as a
-// transfer cut short or a hostile writer leaves it.
+// transfer cut short or a hostile writer leaves it. Without a photometric value the tag is left
+// out; a colour map (red, then green, then blue words) follows the pixels.
 struct TinyTiff {
     unsigned bits = 8;
     unsigned samples = 1;
-    unsigned photometric = 1;
+    std::optional<unsigned> photometric = 1;
     unsigned planar = 1;
     int rowsPresent = 4;
+    std::vector<std::uint16_t> colorMap = {};
 
     std::vector<std::uint8_t> bytes() const {
         std::vector<std::uint8_t> out{'I', 'I', 42, 0, 8, 0, 0, 0};
@@ -163,14 +173,24 @@ struct TinyTiff {
             unsigned tag, type;
             std::uint32_t count, value;
         };
-        const std::uint32_t offsetsAt = 8 + 2 + 10 * 12 + 4;
+        // Nine tags in every file, and the two optional ones.
+        const std::uint32_t entryCount = 9 + (photometric ? 1 : 0) + (colorMap.empty() ? 0 : 1);
+        const std::uint32_t offsetsAt = 8 + 2 + entryCount * 12 + 4;
         const std::uint32_t countsAt = offsetsAt + 16;
         const std::uint32_t pixelsAt = countsAt + 16;
-        const Entry entries[] = {
-            {256, 3, 1, 4},           {257, 3, 1, 4},         {258, 3, 1, bits},    {259, 3, 1, 1},
-            {262, 3, 1, photometric}, {273, 4, 4, offsetsAt}, {277, 3, 1, samples}, {278, 3, 1, 1},
-            {279, 4, 4, countsAt},    {284, 3, 1, planar}};
-        put16(10);
+        const std::uint32_t mapAt = pixelsAt + 4 * static_cast<std::uint32_t>(rowsPresent);
+        std::vector<Entry> entries = {
+            {256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, bits}, {259, 3, 1, 1}};
+        if (photometric)
+            entries.push_back({262, 3, 1, *photometric});
+        entries.insert(entries.end(), {{273, 4, 4, offsetsAt},
+                                       {277, 3, 1, samples},
+                                       {278, 3, 1, 1},
+                                       {279, 4, 4, countsAt},
+                                       {284, 3, 1, planar}});
+        if (!colorMap.empty())
+            entries.push_back({320, 3, static_cast<std::uint32_t>(colorMap.size()), mapAt});
+        put16(entryCount);
         for (const Entry& e : entries) {
             put16(e.tag);
             put16(e.type);
@@ -185,6 +205,8 @@ struct TinyTiff {
         for (int row = 0; row < rowsPresent; ++row)
             for (int x = 0; x < 4; ++x)
                 out.push_back(static_cast<std::uint8_t>(row * 40 + x));
+        for (std::uint16_t word : colorMap)
+            put16(word);
         return out;
     }
 };
@@ -229,6 +251,44 @@ TEST(TiffFile, TagsThatLieAboutTheRowsStayInsideTheBuffers) {
         }
         platform::globalFree(dib);
     }
+}
+
+// Writers that store each component as colour × 256 leave the low byte 0: the colour is the
+// high byte of every map.
+TEST(TiffFile, ColourMapsGiveTheHighByteOfEachComponent) {
+    TempDir dir;
+    TinyTiff tiff;
+    tiff.photometric = 3;
+    for (unsigned component = 0; component < 3; ++component)
+        for (unsigned i = 0; i < 256; ++i)
+            tiff.colorMap.push_back(static_cast<std::uint16_t>((i + 50 * component) % 256 << 8));
+    const auto path = dir / "map256.tif";
+    writeBytes(path, tiff.bytes());
+    const Block dib(kvReadTiff(nullptr, path.c_str()));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(headerOf(dib.get()).biClrUsed, 256u);
+    const std::vector<std::uint32_t> table = tableOf(dib.get());
+    ASSERT_EQ(table.size(), 256u);
+    EXPECT_EQ(table[1], 0x013365u);
+    EXPECT_EQ(table[123], 0x7BADDFu);
+    EXPECT_EQ(pixelsOf(dib.get())[5], 41u);
+    EXPECT_LE(largestDifference(rgbOf(dib.get()), magickRgb(path)), 1);
+}
+
+// The reader names the missing tag and goes on with the usual reading of one grey sample.
+TEST(TiffFile, MissingPhotometricIsReadAsMinIsBlack) {
+    TempDir dir;
+    TinyTiff tiff;
+    tiff.photometric.reset();
+    const auto path = dir / "nophotometric.tif";
+    writeBytes(path, tiff.bytes());
+    testing::internal::CaptureStdout();
+    const Block dib(kvReadTiff(nullptr, path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error getting photometric\n");
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(pixelsOf(dib.get()), (std::vector<std::uint32_t>{0, 1, 2, 3, 40, 41, 42, 43, 80, 81,
+                                                               82, 83, 120, 121, 122, 123}));
+    EXPECT_EQ(tableOf(dib.get())[120], 0x787878u);
 }
 
 TEST(TiffFile, RowsMissingFromACutFileAreReadAsFarAsTheyGo) {
