@@ -1,5 +1,5 @@
 // GIF files: round trips through our writer and reader and through ImageMagick, colour tables
-// global and local, extensions, interlacing and damaged LZW data.
+// global and local (ours and ImageMagick's), extensions, interlacing and damaged LZW data.
 #include "imagelib/files/giffile.h"
 #include "imagelib/files/giflzw.h"
 #include "imagelib/files/tests/picturefixtures.h"
@@ -65,6 +65,41 @@ struct GifBuilder {
     }
 };
 
+// Where each image of a GIF file begins (its ',' descriptor) and ends (after the zero-length
+// sub-block of its data), walking past the colour tables and the extensions.
+struct GifImageSpan {
+    std::size_t begin, end;
+    std::uint8_t flags;
+};
+
+std::vector<GifImageSpan> imagesOf(const std::vector<std::uint8_t>& gif) {
+    const auto tableBytes = [](std::uint8_t flags) {
+        return flags & 0x80 ? std::size_t{3} * (2u << (flags & 7)) : 0;
+    };
+    const auto skipSubBlocks = [&](std::size_t at) {
+        while (at < gif.size() && gif[at] != 0)
+            at += gif[at] + 1u;
+        return at + 1;
+    };
+    std::vector<GifImageSpan> images;
+    if (gif.size() < 13)
+        return images;
+    std::size_t at = 13 + tableBytes(gif[10]);
+    while (at < gif.size()) {
+        if (gif[at] == '!') {
+            at = skipSubBlocks(at + 2);
+        } else if (gif[at] == ',' && at + 10 < gif.size()) {
+            const std::uint8_t flags = gif[at + 9];
+            const std::size_t end = skipSubBlocks(at + 10 + tableBytes(flags) + 1);
+            images.push_back({at, end, flags});
+            at = end;
+        } else {
+            break;
+        }
+    }
+    return images;
+}
+
 std::vector<std::uint32_t> greyRamp(int entries) {
     std::vector<std::uint32_t> table;
     for (int i = 0; i < entries; ++i) {
@@ -92,6 +127,7 @@ TEST(GifFile, OneColourFourByTwoBitmapRoundTrips) {
     table.resize(256, 0);
     EXPECT_EQ(tableOf(read.get()), table);
     EXPECT_EQ(magickRgb(path), rgbOf(dib.get()));
+    EXPECT_EQ(identify(path, "%w %h %k"), "4 2 1");
 }
 
 // Noise fills the code table many times over, so clear codes and every code width occur.
@@ -104,7 +140,7 @@ TEST(GifFile, LargeNoisyBitmapRoundTripsThroughImageMagick) {
     const Block dib = makeDib(301, 203, 8, greyRamp(256), pixels);
     const auto path = dir / "noise.gif";
     ASSERT_EQ(kvWriteGif(nullptr, dib.get(), path.c_str()), 1);
-    EXPECT_EQ(identify(path, "%w %h"), "301 203");
+    EXPECT_EQ(identify(path, "%w %h %k"), "301 203 " + std::to_string(colourCount(dib.get())));
     EXPECT_EQ(magickRgb(path), rgbOf(dib.get()));
     const Block read(kvReadGif(nullptr, path.c_str()));
     EXPECT_EQ(pixelsOf(read.get()), pixels);
@@ -142,6 +178,40 @@ TEST(GifFile, LocalTableReplacesTheGlobalOneAndExtensionsAreSkipped) {
     ASSERT_TRUE(dib);
     EXPECT_EQ(pixelsOf(dib.get()), (std::vector<std::uint32_t>{0, 1, 2, 3, 200, 255}));
     EXPECT_EQ(tableOf(dib.get()), greyRamp(256));
+    EXPECT_EQ(rgbOf(dib.get()), magickRgb(path));
+}
+
+// ImageMagick gives a frame a local table only when its colours differ from the first frame's,
+// which become the global table. Without its first image, the file of two differently coloured
+// frames starts with ImageMagick's own local-table image, extensions and all.
+TEST(GifFile, LocalTableOfImageMagickReplacesTheGlobalOne) {
+    TempDir dir;
+    const auto gradient = dir / "gradient.png";
+    ASSERT_EQ(magick({"-size", "7x5", "gradient:blue-yellow", "-colors", "12", gradient.string()})
+                  .exitCode,
+              0);
+    const auto twoFrames = dir / "two.gif";
+    ASSERT_EQ(magick({"-size", "7x5", "xc:red", gradient.string(), twoFrames.string()}).exitCode,
+              0);
+    const std::vector<std::uint8_t> bytes = fileBytes(twoFrames);
+    const std::vector<GifImageSpan> images = imagesOf(bytes);
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(images[0].flags & 0x80, 0);
+    ASSERT_NE(images[1].flags & 0x80, 0);
+    ASSERT_EQ(bytes[10] & 7, 0) << "a global table of two entries";
+
+    std::vector<std::uint8_t> secondFirst(bytes.begin(),
+                                          bytes.begin() + static_cast<long>(images[0].begin));
+    secondFirst.insert(secondFirst.end(), bytes.begin() + static_cast<long>(images[0].end),
+                       bytes.end());
+    const auto path = dir / "local.gif";
+    writeBytes(path, secondFirst);
+    const Block dib(kvReadGif(nullptr, path.c_str()));
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(headerOf(dib.get()).biClrUsed, 2u << (images[1].flags & 7));
+    const auto second = dir / "second.png";
+    ASSERT_EQ(magick({twoFrames.string() + "[1]", second.string()}).exitCode, 0);
+    EXPECT_EQ(rgbOf(dib.get()), magickRgb(second));
     EXPECT_EQ(rgbOf(dib.get()), magickRgb(path));
 }
 
