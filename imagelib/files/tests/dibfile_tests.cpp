@@ -50,6 +50,25 @@ TEST(DibFile, ColourBitmapIsReadByImageMagickAsWritten) {
     EXPECT_EQ(bytesOf(read.get()), bytesOf(dib.get()));
 }
 
+// Uncompressed rows are as long as the width says: a stated image size too small would leave
+// rows outside the bitmap, one too large would refuse a whole file.
+TEST(DibFile, UncompressedRowsAreReadWhateverImageSizeTheHeaderStates) {
+    TempDir dir;
+    const Block dib = makeDib(21, 9, 24, {}, patternColours(21, 9));
+    const auto path = dir / "colour.bmp";
+    ASSERT_EQ(kvWriteDib(nullptr, dib.get(), path.c_str()), 1);
+    const std::vector<std::uint8_t> file = fileBytes(path);
+    for (std::uint32_t stated : {1u, 10000u}) {
+        SCOPED_TRACE(stated);
+        std::vector<std::uint8_t> bytes = file;
+        std::memcpy(bytes.data() + 14 + 20, &stated, 4);
+        writeBytes(path, bytes);
+        const Block read(kvReadDib(nullptr, path.c_str()));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(bytesOf(read.get()), bytesOf(dib.get()));
+    }
+}
+
 // ImageMagick's BMP3 is the 40-byte form, BMP2 the 12-byte core form, and its default carries a
 // larger header whose colour table starts after all of it.
 TEST(DibFile, ReadsImageMagickFilesOfEveryHeaderForm) {

@@ -192,10 +192,15 @@ TEST(PictFile, RowsNarrowerThanEightPixelsAreStoredUnpacked) {
               (Bytes{1, 2, 3, 4, 5, 6, 6, 6, 6, 6, 9, 9, 9, 9, 9, 0, 0x00, 0xFF}));
 }
 
+// Refused bitmaps leave no file behind; rows wider than 32767 do not fit the row-bytes field.
 TEST(PictFile, WriterTakesOnlyEightBitBitmaps) {
     TempDir dir;
     const Block colour = makeDib(4, 4, 24, {}, patternColours(4, 4));
     EXPECT_EQ(kvWritePict(nullptr, colour.get(), (dir / "c.pict").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.pict"));
+    const Block wide = makeDib(32768, 1, 8, displayGreys(), std::vector<std::uint32_t>(32768, 7));
+    EXPECT_EQ(kvWritePict(nullptr, wide.get(), (dir / "w.pict").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "w.pict"));
     const Block grey = greyDisplayDib(4, 4);
     EXPECT_EQ(kvWritePict(nullptr, grey.get(), "/nonexistent/g.pict"), 0);
     EXPECT_EQ(kvWritePict(nullptr, nullptr, (dir / "n.pict").c_str()), 0);
