@@ -54,6 +54,7 @@ std::vector<double> modalityValues(const DiPixel& pixels) {
 struct SampleFile {
     std::filesystem::path path;
     bool hasRescaleIntercept = false;
+    bool isSigned = false; // Pixel Representation 1
     bool planar = false;
     std::vector<std::uint8_t> pixelData; // palette images: the raw Pixel Data value
 };
@@ -66,6 +67,9 @@ SampleFile describe(const std::filesystem::path& path) {
         return file;
     DcmDataset* dataSet = format.getDataset();
     file.hasRescaleIntercept = dataSet->tagExists(DCM_RescaleIntercept);
+    Uint16 representation = 0;
+    file.isSigned = dataSet->findAndGetUint16(DCM_PixelRepresentation, representation).good() &&
+                    representation == 1;
     Uint16 configuration = 0;
     file.planar = dataSet->findAndGetUint16(DCM_PlanarConfiguration, configuration).good() &&
                   configuration != 0;
@@ -135,6 +139,8 @@ protected:
         std::string kind = std::string(photometric) + " " + std::to_string(bitsAllocated);
         if (ours.IsGrayscaleImage() && bitsAllocated > 8)
             kind += file.hasRescaleIntercept ? " rescaled" : " plain";
+        if (ours.IsGrayscaleImage())
+            kind += file.isSigned ? " signed" : " unsigned";
         if (ours.IsRGBImage())
             kind += file.planar ? " planar" : " interleaved";
         kinds.insert(kind);
@@ -204,8 +210,9 @@ TEST_F(SampleStudyImages, NativeFramesMatchDcmtk) {
         crossCheck(path);
     }
     // Every kind of native image the study offers was met, so none is silently skipped.
-    for (const char* kind : {"MONOCHROME2 16 rescaled", "MONOCHROME2 16 plain", "MONOCHROME2 8",
-                             "MONOCHROME1 8", "RGB 24 interleaved", "RGB 24 planar", "PALETTE 8"})
+    for (const char* kind : {"MONOCHROME2 16 rescaled signed", "MONOCHROME2 16 plain unsigned",
+                             "MONOCHROME2 8 unsigned", "MONOCHROME1 8 unsigned",
+                             "RGB 24 interleaved", "RGB 24 planar", "PALETTE 8"})
         EXPECT_TRUE(kinds.count(kind)) << kind;
 }
 
