@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
         files.push_back(dir / ("ct" + std::to_string(i) + ".dcm"));
         // 160 x 128 pixels of 16 bits: 40 KB of pixel data per file.
         if (korva::ostrel::test::writeCtImage(
-                files.back(), korva::ostrel::test::UncompressedSyntax::ExplicitLittle, 160, 128,
-                static_cast<int>(i))
+                files.back(), korva::ostrel::test::UncompressedSyntax::ExplicitLittle,
+                korva::ostrel::test::PixelDepth::TwelveBit, 160, 128, static_cast<int>(i))
                 .empty()) {
             std::fprintf(stderr, "cannot write %s\n", files.back().c_str());
             return 1;
