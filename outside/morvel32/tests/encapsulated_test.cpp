@@ -26,6 +26,12 @@ struct Compression {
     bool jpeg;
 };
 
+// Named by its name: the raw bytes gtest prints otherwise hold heap addresses, which would give
+// the ctest entries other names after every build.
+void PrintTo(const Compression& compression, std::ostream* out) {
+    *out << compression.name;
+}
+
 const Compression kCompressions[] = {
     {"RleWithOffsetTable", {"dcmcrle"}, false},
     {"RleWithoutOffsetTable", {"dcmcrle", "-ot"}, false},
