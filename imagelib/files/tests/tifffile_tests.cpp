@@ -75,6 +75,24 @@ TEST(TiffFile, RowWiderThanAStripGetsOneRowPerStrip) {
     EXPECT_EQ(magickRgb(path), rgbOf(dib.get()));
 }
 
+// The tag table says 8 bits per sample, so packed pixels are widened to one index byte each.
+TEST(TiffFile, NarrowPaletteBitmapsAreWrittenAsIndexBytes) {
+    TempDir dir;
+    const std::vector<std::uint32_t> colours = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
+                                                0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
+    for (int bitCount : {1, 4}) {
+        SCOPED_TRACE(bitCount);
+        const std::vector<std::uint32_t> table(colours.begin(),
+                                               colours.begin() + (bitCount == 1 ? 2 : 8));
+        const Block dib = makeDib(11, 3, bitCount, table,
+                                  patternPixels(11, 3, static_cast<unsigned>(table.size())));
+        const auto path = dir / "narrow.tif";
+        ASSERT_EQ(kvWriteTiff(nullptr, dib.get(), path.c_str()), 1);
+        EXPECT_THAT(tiffinfo(path), HasSubstr("Bits/Sample: 8"));
+        EXPECT_EQ(magickRgb(path), rgbOf(dib.get()));
+    }
+}
+
 TEST(TiffFile, ReadsEveryPhotometricFormOfOtherWriters) {
     TempDir dir;
     const auto source = dir / "source.png";
@@ -236,6 +254,7 @@ TEST(TiffFile, TagsThatLieAboutTheRowsStayInsideTheBuffers) {
         {"12-bit RGBA", {12, 4, 2, 1, 2}, true},
         {"separated inks", {8, 4, 5, 1, 4}, true},
         {"32-bit grey", {32, 1, 1, 1, 4}, false},
+        {"9-bit palette", {9, 1, 3, 1, 4, std::vector<std::uint16_t>(3 * 512)}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
