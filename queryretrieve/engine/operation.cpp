@@ -13,6 +13,7 @@
 
 #include <clocale>
 #include <ctime>
+#include <memory>
 #include <unistd.h>
 
 namespace fendra::engine {
@@ -221,7 +222,15 @@ bool runOperation(const OperationRequest& request) {
         errorReport(condition);
         return false;
     }
-    ASC_setTransportLayer(network, new NoDelayTransportLayer, 1);
+    auto transport = std::make_unique<NoDelayTransportLayer>();
+    condition = ASC_setTransportLayer(network, transport.get(), 1);
+    if (condition.bad()) {
+        // Without it every small message would wait for the Nagle algorithm.
+        errorReport(condition);
+        ASC_dropNetwork(&network);
+        return false;
+    }
+    transport.release(); // the network owns it now
     const bool result = associateAndExchange(network, request);
     trace("QnR-SCU: Dropping Network");
     condition = ASC_dropNetwork(&network);

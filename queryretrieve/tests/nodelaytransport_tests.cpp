@@ -2,22 +2,70 @@
 // itself rather than by an environment variable.
 #include "queryretrieve/engine/nodelaytransport.h"
 
+#include "queryretrieve/engine/enginesettings.h"
+#include "queryretrieve/fendra32.h"
+#include "queryretrieve/tests/capturedlog.h"
 #include "queryretrieve/tests/loopbacklistener.h"
 
 #include <dcmtk/dcmnet/dcmtrans.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// TCP_NODELAY unset for the lifetime of the object, as in a shell that never heard of it: the
+// toolkit would otherwise set the option itself.
+class WithoutNoDelayVariable {
+public:
+    WithoutNoDelayVariable() {
+        const char* value = std::getenv("TCP_NODELAY");
+        if (value)
+            saved_ = value;
+        unsetenv("TCP_NODELAY");
+    }
+    ~WithoutNoDelayVariable() {
+        if (saved_)
+            setenv("TCP_NODELAY", saved_->c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The TCP_NODELAY option of this process's socket connected to `port`; null when there is none.
+std::optional<bool> noDelayOfOwnConnectionTo(int port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        int flag = 0;
+        length = sizeof flag;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &flag, &length) == 0)
+            return flag != 0;
+    }
+    return std::nullopt;
+}
+
 TEST(NoDelayTransport, ConnectedSocketsGetTcpNoDelayWithoutTheEnvironment) {
-    unsetenv("TCP_NODELAY");
+    const WithoutNoDelayVariable environment;
     const fendra::test::LoopbackListener listener(1);
     ASSERT_TRUE(listener.listening());
     const int client = socket(AF_INET, SOCK_STREAM, 0);
@@ -37,6 +85,43 @@ TEST(NoDelayTransport, ConnectedSocketsGetTcpNoDelayWithoutTheEnvironment) {
     flag = -1;
     getsockopt(client, IPPROTO_TCP, TCP_NODELAY, &flag, &length);
     EXPECT_NE(flag, 0);
+}
+
+TEST(NoDelayTransport, EngineAssociationsTurnNagleOffByThemselves) {
+    const WithoutNoDelayVariable environment;
+    const fendra::test::CapturedLog log;
+    auto& timeouts = fendra::engine::settings().timeouts;
+    timeouts.acseSeconds = 5; // bounds the wait should the option never show
+    // Connected into the backlog and never answered: the operation waits for the association
+    // answer while this thread looks at its socket.
+    std::optional<fendra::test::LoopbackListener> listener(std::in_place, 1);
+    ASSERT_TRUE(listener->listening());
+    const int port = listener->port();
+
+    std::atomic<bool> finished{false};
+    int result = -1;
+    std::thread operation([&] {
+        DicomPeer peer{};
+        std::strcpy(peer.host, "127.0.0.1");
+        std::strcpy(peer.aeTitle, "SILENT");
+        peer.port = port;
+        StudyRecord* studies = nullptr;
+        result = kvFendraGetStudyList("KORVA", &peer, nullptr, &studies, nullptr);
+        kvFendraClearStudyList(studies);
+        finished = true;
+    });
+    // The option is set right after connecting; a look in between may still see it off.
+    std::optional<bool> noDelay;
+    while (!finished && noDelay != true) {
+        noDelay = noDelayOfOwnConnectionTo(port);
+        std::this_thread::sleep_for(5ms);
+    }
+    listener.reset(); // resets the waiting connection, so the operation ends now
+    operation.join();
+    timeouts = {};
+
+    EXPECT_EQ(noDelay, std::optional<bool>(true));
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace
