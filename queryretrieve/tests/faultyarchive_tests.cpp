@@ -1,5 +1,6 @@
 // The engine against archives that misbehave: over-long values, thousands of matches, an abort
-// in the middle of a C-FIND, a rejection, no accepted context, move failures, a silent host.
+// in the middle of a C-FIND, a rejection, no accepted context, move failures, an archive that
+// stops answering, a silent host.
 #include "capturedlog.h"
 #include "loopbacklistener.h"
 #include "scriptedarchive.h"
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using fendra::test::ArchiveScript;
 using fendra::test::CapturedLog;
@@ -113,21 +115,31 @@ TEST_F(FaultyArchive, RejectionFailsWithTheRejectionPrintout) {
 }
 
 TEST_F(FaultyArchive, NoAcceptedContextShowsTheMessageAndFails) {
-    ArchiveScript script; // accepts nothing
-    ScriptedArchive archive(script);
-    ASSERT_TRUE(archive.ready());
-    std::string shown;
-    fendra::engine::settings().showMessage = [&](const char* text, const char* title) {
-        shown = std::string(title) + ": " + text;
-    };
-    const DicomPeer peer = peerAt(archive.port());
-    ImageRecord* images = nullptr;
-    EXPECT_EQ(kvFendraGetImageList("KORVA", &peer, nullptr, "1.2", "1.2.3", &images), 0);
-    fendra::engine::settings().showMessage = nullptr;
-    EXPECT_EQ(shown, "QnR-SCU Message: No Acceptable Presentation Contexts !");
-    EXPECT_NE(log.err().find("[QS-ERROR]\t No Acceptable Presentation Contexts\n"),
-              std::string::npos);
-    EXPECT_NE(log.out().find("No Acceptable Presentation Contexts !\n"), std::string::npos);
+    // A query proposes only the FIND model, so an archive that takes only the MOVE model has
+    // accepted nothing of it.
+    const std::vector<std::string> acceptedModels[] = {{}, {kStudyMove}};
+    for (const auto& models : acceptedModels) {
+        ArchiveScript script;
+        script.acceptedModels = models;
+        ScriptedArchive archive(script);
+        ASSERT_TRUE(archive.ready());
+        std::string shown;
+        fendra::engine::settings().showMessage = [&](const char* text, const char* title) {
+            shown = std::string(title) + ": " + text;
+        };
+        const std::size_t errBefore = log.err().size();
+        const std::size_t outBefore = log.out().size();
+        const DicomPeer peer = peerAt(archive.port());
+        ImageRecord* images = nullptr;
+        EXPECT_EQ(kvFendraGetImageList("KORVA", &peer, nullptr, "1.2", "1.2.3", &images), 0);
+        EXPECT_EQ(images, nullptr);
+        fendra::engine::settings().showMessage = nullptr;
+        EXPECT_EQ(shown, "QnR-SCU Message: No Acceptable Presentation Contexts !");
+        EXPECT_NE(log.err().find("[QS-ERROR]\t No Acceptable Presentation Contexts\n", errBefore),
+                  std::string::npos);
+        EXPECT_NE(log.out().find("No Acceptable Presentation Contexts !\n", outBefore),
+                  std::string::npos);
+    }
 }
 
 TEST_F(FaultyArchive, MoveWithoutAnAcceptedMoveContextFails) {
@@ -149,14 +161,14 @@ TEST_F(FaultyArchive, MoveOutcomeFollowsTheFinalStatusAndFailedCount) {
         std::optional<Uint16> failed;
         int expected;
     } cases[] = {
-        {0x0000, 0, 1},      // success
-        {0x0000, {}, 1},     // success without counts
-        {0xB000, 1, 0},      // warning, but a sub-operation failed
-        {0xB000, 0, 1},      // warning
-        {0x0000, 2, 0},      // failed sub-operations
-        {0xA801, {}, 0},     // refused: move destination unknown, without counts
-        {0xA702, {}, 0},     // refused: out of resources
-        {0xC000, {}, 0},     // unable to process
+        {0x0000, 0, 1},  // success
+        {0x0000, {}, 1}, // success without counts
+        {0xB000, 1, 0},  // warning, but a sub-operation failed
+        {0xB000, 0, 1},  // warning
+        {0x0000, 2, 0},  // failed sub-operations
+        {0xA801, {}, 0}, // refused: move destination unknown, without counts
+        {0xA702, {}, 0}, // refused: out of resources
+        {0xC000, {}, 0}, // unable to process
     };
     for (const auto& c : cases) {
         ArchiveScript script;
@@ -171,6 +183,47 @@ TEST_F(FaultyArchive, MoveOutcomeFollowsTheFinalStatusAndFailedCount) {
             << std::hex << c.status;
         EXPECT_EQ(archive.moveDestination(), "DESTINATION");
         EXPECT_EQ(archive.released(), c.expected == 1) << std::hex << c.status;
+    }
+}
+
+TEST_F(FaultyArchive, ArchiveThatStopsAnsweringTimesOut) {
+    fendra::engine::settings().timeouts.dimseSeconds = 2; // instead of 1000 s per response
+    const struct {
+        const char* what;
+        bool move;
+        int silentAfter;
+        int kept;
+        const char* errorLine;
+    } cases[] = {
+        {"query without any answer", false, 0, 0, "Find Failed, query keys:"},
+        {"query silent after three matches", false, 3, 3, "Find Failed, query keys:"},
+        {"move without any answer", true, 0, 0, "Move Failed:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveScript script;
+        script.acceptedModels = {kStudyFind, kStudyMove};
+        for (int i = 0; i < 10; ++i)
+            script.matches.push_back(studyMatch("1.2.3." + std::to_string(i), "A"));
+        script.silentAfterMatches = c.silentAfter;
+        ScriptedArchive archive(script);
+        ASSERT_TRUE(archive.ready());
+        const DicomPeer peer = peerAt(archive.port());
+        const std::size_t errBefore = log.err().size();
+
+        if (c.move) {
+            EXPECT_EQ(kvFendraMove("KORVA", &peer, "DEST", nullptr, "1.2", "1.2.3", "1.2.3.4"), 0);
+        } else {
+            StudyRecord* studies = nullptr;
+            EXPECT_EQ(kvFendraGetStudyList("KORVA", &peer, nullptr, &studies, nullptr), 0);
+            EXPECT_EQ(countStudies(studies), c.kept);
+            kvFendraClearStudyList(studies);
+        }
+        const std::string err = log.err().substr(errBefore);
+        EXPECT_NE(err.find(std::string("[QS-ERROR]\t ") + c.errorLine + "\n"), std::string::npos)
+            << err;
+        EXPECT_NE(err.find("[QS-ERROR]\t QnR-SCU: SCU Failed\n"), std::string::npos) << err;
+        EXPECT_FALSE(archive.released());
     }
 }
 

@@ -26,6 +26,13 @@ OFCondition sendFindResponse(T_ASC_Association* association, T_ASC_PresentationC
     return DIMSE_sendFindResponse(association, context, request, &response, match, nullptr);
 }
 
+// Reads on without answering until the requestor aborts or goes, or the archive's wait ends.
+void keepSilent(T_ASC_Association* association) {
+    T_DIMSE_Message message{};
+    T_ASC_PresentationContextID context = 0;
+    DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, kWaitSeconds, &context, &message, nullptr);
+}
+
 } // namespace
 
 ScriptedArchive::ScriptedArchive(ArchiveScript script) : script_(std::move(script)) {
@@ -69,9 +76,9 @@ std::unique_ptr<DcmDataset> ScriptedArchive::lastIdentifier() const {
 void ScriptedArchive::serve(T_ASC_Network* network) {
     for (int i = 0; i < script_.associations; ++i) {
         T_ASC_Association* association = nullptr;
-        const OFCondition condition = ASC_receiveAssociation(
-            network, &association, ASC_DEFAULTMAXPDU, nullptr, nullptr, OFFalse, DUL_NOBLOCK,
-            kWaitSeconds);
+        const OFCondition condition =
+            ASC_receiveAssociation(network, &association, ASC_DEFAULTMAXPDU, nullptr, nullptr,
+                                   OFFalse, DUL_NOBLOCK, kWaitSeconds);
         if (condition.good())
             serveAssociation(association);
         if (association) {
@@ -114,8 +121,8 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
     for (;;) {
         T_DIMSE_Message message{};
         T_ASC_PresentationContextID context = 0;
-        OFCondition condition = DIMSE_receiveCommand(association, DIMSE_NONBLOCKING,
-                                                     kWaitSeconds, &context, &message, nullptr);
+        OFCondition condition = DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, kWaitSeconds,
+                                                     &context, &message, nullptr);
         if (condition == DUL_PEERREQUESTEDRELEASE) {
             released_ = true; // before the answer, which ends the requestor's wait
             ASC_acknowledgeRelease(association);
@@ -134,19 +141,15 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
         }
         if (message.CommandField == DIMSE_C_FIND_RQ) {
             T_DIMSE_C_FindRQ& request = message.msg.CFindRQ;
-            int sent = 0;
-            for (DcmDataset& match : script_.matches) {
-                if (sent == script_.abortAfterMatches) {
-                    ASC_abortAssociation(association);
+            for (int sent = 0;; ++sent) {
+                if (cutShort(association, sent))
                     return;
-                }
-                if (sendFindResponse(association, context, &request, STATUS_Pending, &match).bad())
+                if (sent == static_cast<int>(script_.matches.size()))
+                    break;
+                if (sendFindResponse(association, context, &request, STATUS_Pending,
+                                     &script_.matches[sent])
+                        .bad())
                     return;
-                ++sent;
-            }
-            if (sent == script_.abortAfterMatches) {
-                ASC_abortAssociation(association);
-                return;
             }
             sendFindResponse(association, context, &request, STATUS_Success, nullptr);
         } else if (message.CommandField == DIMSE_C_MOVE_RQ) {
@@ -155,6 +158,8 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
                 std::lock_guard lock(mutex_);
                 moveDestination_ = request.MoveDestination;
             }
+            if (cutShort(association, 0))
+                return;
             T_DIMSE_C_MoveRSP response{};
             response.MessageIDBeingRespondedTo = request.MessageID;
             OFStandard::strlcpy(response.AffectedSOPClassUID, request.AffectedSOPClassUID,
@@ -173,6 +178,19 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
             return;
         }
     }
+}
+
+// Ends the exchange early when the script says so after `sent` pending responses.
+bool ScriptedArchive::cutShort(T_ASC_Association* association, int sent) {
+    if (sent == script_.abortAfterMatches) {
+        ASC_abortAssociation(association);
+        return true;
+    }
+    if (sent == script_.silentAfterMatches) {
+        keepSilent(association);
+        return true;
+    }
+    return false;
 }
 
 } // namespace fendra::test

@@ -1,6 +1,6 @@
 // A small DICOM archive built on the toolkit's acceptor, whose answers a test scripts: which
-// contexts it accepts, rejection, the C-FIND matches it returns, an abort in the middle, the
-// final C-MOVE status and counts. It records what the requestor sent.
+// contexts it accepts, rejection, the C-FIND matches it returns, an abort or silence in the
+// middle, the final C-MOVE status and counts. It records what the requestor sent.
 #pragma once
 
 #include <dcmtk/config/osconfig.h>
@@ -20,11 +20,13 @@ namespace fendra::test {
 struct ArchiveScript {
     std::vector<std::string> acceptedModels; // abstract syntaxes accepted; others refused
     bool reject = false;
-    std::vector<DcmDataset> matches;          // C-FIND pending responses, in order
-    int abortAfterMatches = -1;               // abort the association after that many
+    std::vector<DcmDataset> matches; // C-FIND pending responses, in order
+    // Counted in pending C-FIND responses sent; a C-MOVE sends none, so 0 applies to it too.
+    int abortAfterMatches = -1;  // abort the association after that many
+    int silentAfterMatches = -1; // answer nothing more after that many, until the requestor goes
     Uint16 moveStatus = 0x0000;
-    std::optional<Uint16> moveFailedCount;    // absent: no count in the final response
-    int associations = 1;                     // how many associations it serves
+    std::optional<Uint16> moveFailedCount; // absent: no count in the final response
+    int associations = 1;                  // how many associations it serves
 };
 
 class ScriptedArchive {
@@ -47,6 +49,7 @@ public:
 private:
     void serve(T_ASC_Network* network);
     void serveAssociation(T_ASC_Association* association);
+    bool cutShort(T_ASC_Association* association, int sent);
 
     ArchiveScript script_;
     int port_ = 0;
