@@ -1,9 +1,10 @@
 // What the query dialog tests share: one Orthanc per test program loaded with the sample archive
-// and a patient written with a lower-case sex, a storescp destination it knows, the settings in
-// a temporary directory.
+// and a patient written with a lower-case sex, the store provider as a destination it knows, the
+// settings in a temporary directory.
 #pragma once
 
 #include "archivefixture.h"
+#include "providerdestination.h"
 
 #include "queryretrieve/dialogs/querydialogmodel.h"
 
@@ -42,12 +43,12 @@ public:
             ready_ = ready_ && server_.upload(writeImage(files_.path(), spec));
     }
     bool ready() const { return ready_; }
-    StoreDestination& destination() { return destination_; }
+    ProviderDestination& destination() { return destination_; }
     DicomPeer peer() const { return loopbackPeer("ORTHANCQR", server_.dicomPort()); }
 
 private:
     korva::test::TempDir files_{"fendra-dialog-files"};
-    StoreDestination destination_;
+    ProviderDestination destination_;
     korva::test::OrthancServer server_;
     bool ready_ = false;
 };

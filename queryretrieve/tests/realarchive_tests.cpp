@@ -1,7 +1,9 @@
 // Every list level, the filters and the moves against real archives loaded with the sample
-// archive: Orthanc and the toolkit's dcmqrscp, each with a storescp destination it knows.
+// archive: Orthanc and the toolkit's dcmqrscp, each with the store provider as a destination it
+// knows.
 #include "archivefixture.h"
 #include "capturedlog.h"
+#include "providerdestination.h"
 
 #include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/engine/studydatepreset.h"
@@ -29,7 +31,7 @@ public:
 
 class OrthancArchive : public LoadedArchive {
 public:
-    OrthancArchive(const StoreDestination& destination,
+    OrthancArchive(const ProviderDestination& destination,
                    const std::vector<std::filesystem::path>& files)
         : server_("ORTHANCQR", {{"korvadest", destination.aeTitle(), destination.port()}}) {
         loaded_ = server_.running();
@@ -46,7 +48,7 @@ private:
 
 class DcmqrscpArchive : public LoadedArchive {
 public:
-    DcmqrscpArchive(const StoreDestination& destination,
+    DcmqrscpArchive(const ProviderDestination& destination,
                     const std::vector<std::filesystem::path>& files)
         : port_(korva::test::freeLoopbackPort()) {
         std::filesystem::create_directories(dir_ / "db");
@@ -83,7 +85,7 @@ private:
 class RealArchive : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(destination_.ready());
+        ASSERT_TRUE(destination_.ready()) << destination_.output();
         files_ = writeSampleArchive(filesDir_.path());
         if (GetParam() == "orthanc")
             archive_ = std::make_unique<OrthancArchive>(destination_, files_);
@@ -110,7 +112,7 @@ protected:
     CapturedLog log_;
     TempDir filesDir_{"fendra-files"};
     std::vector<std::filesystem::path> files_;
-    StoreDestination destination_{kDestinationAE};
+    ProviderDestination destination_{kDestinationAE};
     std::unique_ptr<LoadedArchive> archive_;
     DicomPeer peer_{};
     std::vector<std::shared_ptr<StudyRecord>> lists_;
@@ -233,7 +235,7 @@ TEST_P(RealArchive, MovesImagesAndSeriesToTheDestination) {
                            series.c_str(), (series + ".2").c_str()),
               1)
         << log_.err();
-    EXPECT_EQ(destination_.received(), (std::set<std::string>{"SC." + series + ".2"}));
+    EXPECT_EQ(destination_.received(), (std::set<std::string>{series + ".2"}));
 
     // The whole series by one move per image, as the dialog does, in Patient Root.
     kvFendraSetPatientRootLevel(1);
@@ -247,8 +249,7 @@ TEST_P(RealArchive, MovesImagesAndSeriesToTheDestination) {
                   1)
             << log_.err();
     kvFendraClearImageList(images);
-    const std::set<std::string> expected = {"SC." + series + ".2", "SC." + other + ".1",
-                                            "SC." + other + ".2"};
+    const std::set<std::string> expected = {series + ".2", other + ".1", other + ".2"};
     EXPECT_EQ(destination_.received(), expected);
 
     // A move with an empty SOP Instance UID asks for the whole series. dcmqrscp sends it;
@@ -260,7 +261,7 @@ TEST_P(RealArchive, MovesImagesAndSeriesToTheDestination) {
         << log_.err();
     std::set<std::string> afterSeries = expected;
     if (sendsWholeSeries)
-        afterSeries.insert({"SC." + series + ".1", "SC." + series + ".3"});
+        afterSeries.insert({series + ".1", series + ".3"});
     EXPECT_EQ(destination_.received(), afterSeries);
 }
 
