@@ -28,6 +28,7 @@ template <typename Widget> Widget* named(Widget* widget, int id) {
 
 ParametersDialog::ParametersDialog(const FilterParameters& values, QWidget* parent)
     : QDialog(parent), model_(values, std::time(nullptr)) {
+    setObjectName("id129");
     setWindowTitle(dialogText("Query & Retrieve Parameters"));
     name_ = named(new QLineEdit(values.patientName), 1000);
     birthDate_ = named(new QLineEdit(values.patientBirthDate), 1002);

@@ -177,6 +177,7 @@ TEST_F(QueryDialogWidget, ParametersDialogEnablesPatientFiltersWithPatientRoot) 
     values.patientSex = "F";
     fendra::dialogs::ParametersDialog dialog(values);
     dialog.show();
+    EXPECT_EQ(dialog.objectName(), "id129");
     auto* name = control<QLineEdit>(dialog, 1000);
     EXPECT_FALSE(name->isEnabled());
     EXPECT_TRUE(control<QRadioButton>(dialog, 1007)->isChecked());
@@ -208,6 +209,7 @@ TEST_F(QueryDialogWidget, ExportedDialogShowsThePeersOfItsStrings) {
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), "id149");
             for (auto [id, rows] :
                  {std::pair{1064, &queryRows}, std::pair{1068, &destinationRows}}) {
                 auto* combo = control<QComboBox>(*dialog, id);
