@@ -51,8 +51,14 @@ typedef struct ImageRecord {
     struct ImageRecord* next;
 } ImageRecord;
 
-// The interactive dialog. Peer list strings: entries "name*host*port*AETITLE\" (see the README);
-// a null or empty destinationPeers shows the query peers as destinations too.
+// The interactive dialog, with its peers given as peer list strings: entries
+// "name*host*port*AETITLE", each ended by a backslash (the last one may go without), for
+// example "Archive*pacs.example*104*PACS\Backup*127.0.0.1*11112*BACKUP\". Each entry is read
+// as by "%[^*]*%[^*]*%d*%s": name and host are non-empty and hold no star, the port is a
+// decimal number that fits 32 bits, the AE title is the first word after the third star.
+// Entries that do not give all four are skipped; fields longer than their DicomPeer width are
+// cut. Only the first 2047 characters and at most 8558 entries are read. A null or empty
+// destinationPeers shows the query peers as destinations too.
 void kvFendraProcessDialogWithStrings(const char* callingAE, const char* queryPeers,
                                       const char* destinationPeers);
 // The same with caller-owned null-terminated peer arrays, neither changed nor freed.
@@ -73,8 +79,8 @@ int kvFendraGetImageList(const char* callingAE, const DicomPeer* peer, const cha
                          ImageRecord** outList);
 // One C-MOVE of an image (or of the whole series when sopInstanceUid is null) to destinationAE.
 int kvFendraMove(const char* callingAE, const DicomPeer* peer, const char* destinationAE,
-                 const char* patientId, const char* studyInstanceUid,
-                 const char* seriesInstanceUid, const char* sopInstanceUid);
+                 const char* patientId, const char* studyInstanceUid, const char* seriesInstanceUid,
+                 const char* sopInstanceUid);
 
 // Free every record of the list and return null.
 PatientRecord* kvFendraClearPatientList(PatientRecord* head);
