@@ -65,6 +65,8 @@ TEST_P(ImageObjectFrames, RawImagesEqualDcmtkDecompression) {
     ASSERT_NO_FATAL_FAILURE(
         test::runTool({c.decompressTool, compressed.string(), reference.string()}));
     const auto expected = test::nativeFrames(reference);
+    if (std::string(c.name).ends_with("Fragmented"))
+        ASSERT_GT(test::encapsulatedFile(compressed).fragmentCount, std::size_t(c.spec.frames));
 
     KVT_DicomImage image(compressed.c_str());
     ASSERT_EQ(image.IsEncoded(), 1);
