@@ -1,5 +1,6 @@
 #include "associationsession.h"
 
+#include "acceptwatch.h"
 #include "datestamp.h"
 #include "implementationidentity.h"
 #include "receivedfilename.h"
@@ -10,13 +11,9 @@
 #include <cstdio>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmnet/assoc.h>
-#include <dcmtk/dcmnet/dcmtrans.h>
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmnet/dul.h>
 #include <iostream>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <vector>
 
 namespace nimbre {
@@ -28,48 +25,54 @@ constexpr long kMaxReceivePdu = 16384;
 constexpr int kAcceptWaitSeconds = 2;
 constexpr const char* kApplicationContext = "1.2.840.10008.3.1.1.1";
 
-// The toolkit keeps the accepted socket to itself; a derived class may name the member.
-struct SocketOf : DcmTransportConnection {
-    static DcmNativeSocketType get(DcmTransportConnection& connection) {
-        return (connection.*(&SocketOf::getSocket))();
-    }
-};
-
-// Drops and destroys the association on every path; a failure ends only this worker.
+// Receives, drops and destroys the association; a failure ends only this worker.
 class AssociationHandle {
 public:
     AssociationHandle(const ServiceContext& ctx, std::atomic<int>& slot) : ctx_(ctx), slot_(slot) {}
     ~AssociationHandle() {
         slot_ = -1;
-        OFCondition cond = ASC_dropSCPAssociation(assoc_);
-        if (cond.good())
-            cond = ASC_destroyAssociation(&assoc_);
-        if (cond.bad()) {
-            ctx_.log.write("$$ Cannot release the association's resources\n");
-            ctx_.report.failed(cond);
-        }
+        // Destroy whatever the drop returned: skipping it would leak the association.
+        reportReleaseFailure(ASC_dropSCPAssociation(assoc_));
+        reportReleaseFailure(ASC_destroyAssociation(&assoc_));
     }
     AssociationHandle(const AssociationHandle&) = delete;
     AssociationHandle& operator=(const AssociationHandle&) = delete;
-    T_ASC_Association** out() { return &assoc_; }
     T_ASC_Association* get() const { return assoc_; }
 
-    // Our own socket option, so no peer waits on delayed acknowledgements of small PDUs.
-    void publishSocket() {
-        DcmTransportConnection* connection =
-            assoc_ ? DUL_getTransportConnection(assoc_->DULassociation) : nullptr;
-        if (!connection)
-            return;
-        const int fd = SocketOf::get(*connection);
-        const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        slot_ = fd;
+    // The socket is published the moment it is accepted, so program end can abort a peer
+    // that never sends its request, and a started worker stops counting as pending.
+    OFCondition receive() {
+        OFCondition cond;
+        {
+            AcceptWatch watch([this](int socket) {
+                slot_ = socket;
+                leavePending();
+            });
+            cond = ASC_receiveAssociation(ctx_.network, &assoc_, kMaxReceivePdu, nullptr, nullptr,
+                                          OFFalse, DUL_NOBLOCK, kAcceptWaitSeconds);
+        }
+        // Nothing was accepted when the request had gone before this worker came to it.
+        leavePending();
+        return cond;
     }
 
 private:
+    void leavePending() {
+        if (pendingAccept_ && ctx_.pendingAccepts)
+            ctx_.pendingAccepts->fetch_sub(1);
+        pendingAccept_ = false;
+    }
+    void reportReleaseFailure(const OFCondition& cond) {
+        if (cond.good())
+            return;
+        ctx_.log.write("$$ Cannot release the association's resources\n");
+        ctx_.report.failed(cond);
+    }
+
     const ServiceContext& ctx_;
     std::atomic<int>& slot_;
     T_ASC_Association* assoc_ = nullptr;
+    bool pendingAccept_ = true;
 };
 
 void printParameters(T_ASC_Association* assoc, ASC_associateType direction) {
@@ -82,15 +85,11 @@ void printParameters(T_ASC_Association* assoc, ASC_associateType direction) {
 // Receives the request; true when it arrived (the caller logs and negotiates).
 bool receiveRequest(const ServiceContext& ctx, const AssociationSwitches& sw,
                     AssociationHandle& handle) {
-    OFCondition cond = ASC_receiveAssociation(ctx.network, handle.out(), kMaxReceivePdu, nullptr,
-                                              nullptr, OFFalse, DUL_NOBLOCK, kAcceptWaitSeconds);
-    if (ctx.pendingReceives)
-        ctx.pendingReceives->fetch_sub(1);
+    OFCondition cond = handle.receive();
     if (cond.bad()) {
         ctx.report.failed(cond, sw.verbose);
         return false;
     }
-    handle.publishSocket();
     if (sw.verbose)
         ctx.log.write("** Association Received " + dateStampNow() + "\n");
     if (sw.debug)

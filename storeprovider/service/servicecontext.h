@@ -18,8 +18,9 @@ struct ServiceContext {
     ProviderLog& log;
     ToolkitReport& report;
     T_ASC_Network* network;
-    // Workers started but not yet past receiving their request; a worker counts itself down.
-    std::atomic<int>* pendingReceives = nullptr;
+    // Workers started but not yet holding their connection; a worker counts itself down once
+    // it has accepted, or once it finds the request gone.
+    std::atomic<int>* pendingAccepts = nullptr;
 };
 
 // Per-association switches copied at its start, so a settings reload cannot change them midway.

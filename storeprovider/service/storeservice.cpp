@@ -1,5 +1,6 @@
 #include "storeservice.h"
 
+#include "acceptwatch.h"
 #include "associationsession.h"
 #include "servicecontext.h"
 #include "toolkitreport.h"
@@ -46,7 +47,7 @@ struct StoreService::Impl {
     std::atomic<bool> isListening{false};
     std::atomic<int> active{0};
     std::atomic<bool> reconfiguring{false};
-    std::atomic<int> pendingReceives{0};
+    std::atomic<int> pendingAccepts{0};
     int idleTicks = 0;
     std::mutex workersMutex;
     std::list<Worker> workers;
@@ -61,7 +62,7 @@ struct StoreService::Impl {
 
     ServiceContext context() { return ServiceContext{settings, log, report, network}; }
     ServiceContext workerContext() {
-        return ServiceContext{settings, log, report, network, &pendingReceives};
+        return ServiceContext{settings, log, report, network, &pendingAccepts};
     }
 
     void reapFinishedWorkers() {
@@ -79,7 +80,7 @@ struct StoreService::Impl {
     // The counter goes up before the thread exists so the next poll already sees it.
     void startWorker() {
         active.fetch_add(1);
-        pendingReceives.fetch_add(1);
+        pendingAccepts.fetch_add(1);
         report_(ProviderActivity::Receiving);
         std::lock_guard lock(workersMutex);
         Worker& worker = workers.emplace_back();
@@ -110,6 +111,19 @@ struct StoreService::Impl {
             OFLogger::TRACE_LOG_LEVEL};
         const int level = settings.Debug ? std::clamp(settings.DebugLevel, 0, 3) : 0;
         setLoggerLevel("dcmtk.dcmdata", levels[level]);
+    }
+
+    void waitForPendingAccepts() {
+        while (pendingAccepts.load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    // Refuses new connections at once while the network itself stays for the workers that
+    // are still reading their request through it.
+    void closeListener() {
+        if (network)
+            ::shutdown(DUL_networkSocket(network->network), SHUT_RDWR);
+        isListening = false;
     }
 
     void abortRunningAssociations() {
@@ -144,6 +158,12 @@ bool StoreService::start() {
         impl_->report.failed(cond);
         return false;
     }
+    auto layer = std::make_unique<AcceptingTransportLayer>();
+    cond = ASC_setTransportLayer(impl_->network, layer.get(), 1);
+    if (cond.good())
+        layer.release();
+    else
+        impl_->report.failed(cond);
     impl_->isListening = true;
     return true;
 }
@@ -161,7 +181,7 @@ void StoreService::stop() {
 bool StoreService::waitForRequest(std::chrono::milliseconds timeout) {
     Impl& d = *impl_;
     // A request that a started worker is about to take must not start a second one.
-    if (!d.isListening || d.pendingReceives.load() > 0) {
+    if (!d.isListening || d.pendingAccepts.load() > 0) {
         std::this_thread::sleep_for(timeout);
         return false;
     }
@@ -172,7 +192,9 @@ bool StoreService::waitForRequest(std::chrono::milliseconds timeout) {
 bool StoreService::pollTick() {
     Impl& d = *impl_;
     d.reapFinishedWorkers();
-    if (!d.isListening)
+    // The request a started worker is about to take must neither start a second worker nor
+    // be refused.
+    if (!d.isListening || d.pendingAccepts.load() > 0)
         return false;
     if (ASC_associationWaiting(d.network, 0)) {
         if (d.active.load() < d.settings.MaxNbAss) {
@@ -236,7 +258,10 @@ void StoreService::setConditionReporting() {
 
 void StoreService::shutdown(std::chrono::milliseconds grace) {
     Impl& d = *impl_;
-    // The listener goes last: a worker that was just started may still be accepting on it.
+    // A worker that was just started takes its connection first: closing the listener resets
+    // whatever still waits in its queue.
+    d.waitForPendingAccepts();
+    d.closeListener();
     const auto deadline = std::chrono::steady_clock::now() + grace;
     while (d.active.load() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -251,6 +276,7 @@ void StoreService::shutdown(std::chrono::milliseconds grace) {
         d.abortRunningAssociations();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // The network goes last: a worker still reading its request reads it through the network.
     stop();
 }
 

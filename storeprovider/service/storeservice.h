@@ -35,8 +35,8 @@ public:
     bool listening() const;
     void applyDebugSwitches();
     void setConditionReporting();
-    // Program end: stops accepting, lets running associations finish for up to `grace`, aborts
-    // the rest, waits for every worker and closes the listener.
+    // Program end: closes the listener once every started worker holds its connection, lets
+    // running associations finish for up to `grace`, aborts the rest and waits for every worker.
     void shutdown(std::chrono::milliseconds grace);
 
     static bool dataDictionaryLoaded();

@@ -1,5 +1,6 @@
 // The association limit and the idle restart: surplus requests are turned away transiently
-// without disturbing the running one, and a restart takes changed settings.
+// without disturbing the running one, a request being taken is not counted as a surplus one,
+// and a restart takes changed settings.
 #include "providerharness.h"
 #include "requestor.h"
 
@@ -46,6 +47,21 @@ TEST(AssociationLimit, SecondAssociationIsRefusedTransientlyAndTheFirstCompletes
     EXPECT_EQ(provider.receivedFiles(),
               std::vector<fs::path>{provider.destination() /
                                     ("CT." + std::string(instance.c_str()) + ".dcm")});
+}
+
+TEST(AssociationLimit, ARequestAWorkerIsAboutToTakeIsNeitherTakenTwiceNorRefused) {
+    RunningProvider provider(500ms, 1);
+    provider.stopPolling();
+    BackgroundEcho peer(provider.port());
+    ASSERT_TRUE(provider.requestWaiting());
+    ASSERT_TRUE(provider.service().pollTick());
+    // The next tick at once, before the worker can have accepted the request.
+    EXPECT_FALSE(provider.service().pollTick());
+    EXPECT_EQ(provider.service().activeAssociations(), 1);
+    EXPECT_TRUE(peer.succeeded()) << provider.log.text();
+    EXPECT_TRUE(peer.release().good());
+    EXPECT_TRUE(provider.log.waitFor("** Association Release\n***** Connection closed\n"));
+    EXPECT_EQ(provider.log.text().find("Refusing"), std::string::npos);
 }
 
 TEST(IdleRestart, ReloadsSettingsAndServesWithTheNewDestination) {

@@ -53,10 +53,22 @@ RunningProvider::RunningProvider(std::chrono::milliseconds pollPeriod, int maxAs
 }
 
 RunningProvider::~RunningProvider() {
+    stopPolling();
+    service_.shutdown(5s);
+}
+
+void RunningProvider::stopPolling() {
     stop_ = true;
     if (poller_.joinable())
         poller_.join();
-    service_.shutdown(5s);
+}
+
+bool RunningProvider::requestWaiting(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline)
+        if (service_.waitForRequest(100ms))
+            return true;
+    return false;
 }
 
 void RunningProvider::setReloadedSettings(const ProviderSettings& next) {

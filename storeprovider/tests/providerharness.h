@@ -46,6 +46,10 @@ public:
     int reloads() const { return reloads_; }
     std::vector<fs::path> receivedFiles() const;
     StoreService& service() { return service_; }
+    // Ends the host's poll, as a host does before it shuts the service down.
+    void stopPolling();
+    // With the poll stopped: true once an association request waits on the listener.
+    bool requestWaiting(std::chrono::milliseconds timeout = 20s);
 
     ProviderSettings settings;
     CapturingLog log;

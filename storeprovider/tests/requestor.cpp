@@ -119,4 +119,28 @@ OFCondition Requestor::release() {
     return cond;
 }
 
+BackgroundEcho::BackgroundEcho(int port, Then then) {
+    requestor_.propose("1.2.840.10008.1.1", {"1.2.840.10008.1.2.1"});
+    thread_ = std::thread([this, port, then] {
+        succeeded_ = requestor_.connect(port).good() && requestor_.echo().good() &&
+                     (then == Then::StayOpen || requestor_.release().good());
+    });
+}
+
+BackgroundEcho::~BackgroundEcho() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool BackgroundEcho::succeeded() {
+    if (thread_.joinable())
+        thread_.join();
+    return succeeded_;
+}
+
+OFCondition BackgroundEcho::release() {
+    succeeded();
+    return requestor_.release();
+}
+
 } // namespace nimbre::test

@@ -6,6 +6,7 @@
 #include <dcmtk/dcmnet/assoc.h>
 #include <dcmtk/dcmnet/dimse.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace nimbre::test {
@@ -44,6 +45,27 @@ private:
 
     static void storeProgress(void* data, T_DIMSE_StoreProgress* progress, T_DIMSE_C_StoreRQ*);
     int socket() const;
+};
+
+// A verification association requested, and echoed once, on its own thread, so that the test
+// can drive the provider's poll by hand meanwhile; then released there, or left open.
+class BackgroundEcho {
+public:
+    enum class Then { StayOpen, Release };
+    explicit BackgroundEcho(int port, Then then = Then::StayOpen);
+    ~BackgroundEcho();
+    BackgroundEcho(const BackgroundEcho&) = delete;
+    BackgroundEcho& operator=(const BackgroundEcho&) = delete;
+
+    // Waits for the thread; true when the association was acknowledged, the echo answered and,
+    // if asked, the release confirmed.
+    bool succeeded();
+    OFCondition release();
+
+private:
+    Requestor requestor_;
+    bool succeeded_ = false;
+    std::thread thread_;
 };
 
 } // namespace nimbre::test
