@@ -1,13 +1,21 @@
 // The pieces of the provider that need no peer: received file names and UID checks, the
-// storage class table, settings persistence, date stamps and the headless command line.
+// storage class table, settings persistence, date stamps, the headless command line and the
+// toolkit failure reports.
 #include "datestamp.h"
 #include "headlessoptions.h"
 #include "providersettings.h"
 #include "receivedfilename.h"
 #include "storageclasses.h"
+#include "toolkitreport.h"
 
+#include <cstdio>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcerror.h>
+#include <dcmtk/dcmnet/cond.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 
 namespace nimbre {
 namespace {
@@ -150,6 +158,91 @@ TEST(HeadlessCommandLine, OverridesAndErrors) {
                                                 {"--destination"}})
         EXPECT_FALSE(parseHeadlessOptions(bad).error.empty()) << bad[0];
     EXPECT_FALSE(parseHeadlessOptions({"/M", "/O", "x"}).headless);
+}
+
+// Standard error goes to a temporary file while this lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        std::FILE* file = std::tmpfile();
+        capture_ = dup(fileno(file));
+        std::fclose(file);
+        dup2(capture_, STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+    std::string text() {
+        restore();
+        std::string captured;
+        char buffer[256];
+        ssize_t n = 0;
+        lseek(capture_, 0, SEEK_SET);
+        while ((n = read(capture_, buffer, sizeof buffer)) > 0)
+            captured.append(buffer, static_cast<size_t>(n));
+        return captured;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    int capture_ = -1;
+};
+
+class RecordingLog : public ProviderLog {
+public:
+    void write(const std::string& message) override { text += message; }
+    std::string text;
+};
+
+TEST(ToolkitReport, ErrorReportOnStandardErrorAndTheLiveReportWhileSwitchedOn) {
+    struct Case {
+        const char* name;
+        OFCondition condition;
+        bool live;
+        bool writeReport;
+        std::string standardError;
+        std::string logged;
+    };
+    const std::string peerAborted = "Peer aborted Association (or never connected)";
+    const std::string noPdvs = "DUL No PDVs available in current buffer";
+    const Case cases[] = {
+        {"report only", DUL_PEERABORTEDASSOCIATION, false, true, "   60317 " + peerAborted + "\n",
+         ""},
+        {"report and live", DUL_PEERABORTEDASSOCIATION, true, true,
+         "   60317 " + peerAborted + "\n", peerAborted + "\n"},
+        {"live only", DUL_PEERABORTEDASSOCIATION, true, false, "", peerAborted + "\n"},
+        {"no pdvs is never live", DUL_NOPDVS, true, true, "   60313 " + noPdvs + "\n", ""},
+        {"eight digits", makeOFCondition(0xabcd, 0x1234, OF_error, "wide"), false, true,
+         "abcd1234 wide\n", ""},
+    };
+    for (const Case& c : cases) {
+        RecordingLog log;
+        ToolkitReport report(log);
+        report.setLiveReporting(c.live);
+        StandardErrorCapture standardError;
+        report.failed(c.condition, c.writeReport);
+        EXPECT_EQ(standardError.text(), c.standardError) << c.name;
+        EXPECT_EQ(log.text, c.logged) << c.name;
+    }
+}
+
+TEST(ToolkitReport, LiveReportFollowsTheSwitch) {
+    RecordingLog log;
+    ToolkitReport report(log);
+    report.failed(DUL_PEERABORTEDASSOCIATION, false);
+    report.setLiveReporting(true);
+    report.failed(DUL_ASSOCIATIONREJECTED, false);
+    report.setLiveReporting(false);
+    report.failed(DUL_PEERABORTEDASSOCIATION, false);
+    EXPECT_EQ(log.text, "DUL Association Rejected\n");
 }
 
 } // namespace
