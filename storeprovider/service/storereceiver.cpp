@@ -40,8 +40,8 @@ E_TransferSyntax fileTransferSyntax(E_TransferSyntax received) {
     }
 }
 
-// A name beside the target that no peer-supplied UID can produce, so the final rename is the
-// only moment the file appears under its real name, complete.
+// A name beside the target that no peer-supplied UID can produce, so that a copy replacing an
+// earlier one appears under the real name only once it is complete.
 std::string partialFilePath(const std::string& destinationDirectory, const std::string& baseName) {
     static std::atomic<unsigned> counter{0};
     std::string name = "." + baseName + ".part" + std::to_string(getpid()) + "-" +
@@ -78,21 +78,25 @@ void writeReceivedFile(StoreRequestState& st, const T_DIMSE_C_StoreRQ& req, DcmD
     if (st.sw.verbose)
         ctx.log.write("** Receiving image in file: " + st.path + "\n");
 
+    // A new instance is written under its name at once: a rename per file would cost the disk
+    // a fifth of its receiving rate. An instance sent again is written beside its earlier copy
+    // and renamed over it, so that a failed second store never costs the complete first one.
     // The toolkit creates the file itself: creating it first and letting the toolkit truncate
     // it would make the file system write each file out at once when it is closed.
-    const std::string partial = partialFilePath(directory, st.baseName);
+    const bool replacing = ::access(st.path.c_str(), F_OK) == 0;
+    const std::string written = replacing ? partialFilePath(directory, st.baseName) : st.path;
     OFCondition cond =
-        writeFileFormat(*st.fileFormat, partial, fileTransferSyntax(dataset.getOriginalXfer()));
-    if (cond.bad() && ::access(partial.c_str(), F_OK) != 0) {
+        writeFileFormat(*st.fileFormat, written, fileTransferSyntax(dataset.getOriginalXfer()));
+    if (cond.bad() && ::access(written.c_str(), F_OK) != 0) {
         ctx.log.write("$$ Cannot create image file: " + st.path + "\n");
         rsp.DimseStatus = STATUS_STORE_Refused_OutOfResources;
         return;
     }
     std::string failure = cond.bad() ? cond.text() : "";
-    if (cond.good() && std::rename(partial.c_str(), st.path.c_str()) != 0)
+    if (cond.good() && replacing && std::rename(written.c_str(), st.path.c_str()) != 0)
         failure = "cannot rename the completed file";
     if (!failure.empty()) {
-        ::unlink(partial.c_str());
+        ::unlink(written.c_str());
         ctx.log.write("$$ Cannot write image file with Metaheader: " + st.path + "\n$$ -> " +
                       failure + "\n");
         rsp.DimseStatus = STATUS_STORE_Refused_OutOfResources;

@@ -100,6 +100,32 @@ TEST_F(HostileInput, DataSetNotMatchingItsRequestIsKeptWithStatusA900) {
     expectStillServing();
 }
 
+TEST_F(HostileInput, InstanceSentAgainReplacesItsEarlierCopyAndLeavesNothingBeside) {
+    DcmFileFormat ff = loadImage(images_[0]);
+    OFString instance;
+    ff.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, instance);
+    const fs::path stored =
+        provider_.destination() / ("CT." + std::string(instance.c_str()) + ".dcm");
+    for (const char* name : {"FIRST^COPY", "SECOND^COPY"}) {
+        SCOPED_TRACE(name);
+        ff.getDataset()->putAndInsertString(DCM_PatientName, name);
+        Requestor peer;
+        peer.propose(kCt, {kExplicitLittle});
+        ASSERT_TRUE(peer.connect(provider_.port()).good());
+        Uint16 status = 0;
+        ASSERT_TRUE(peer.store(*ff.getDataset(), kCt, instance.c_str(), status).good());
+        EXPECT_EQ(status, 0);
+        peer.release();
+        // The response follows the completed file.
+        EXPECT_EQ(provider_.receivedFiles(), std::vector<fs::path>{stored});
+        DcmFileFormat arrived = loadImage(stored);
+        OFString patient;
+        arrived.getDataset()->findAndGetOFString(DCM_PatientName, patient);
+        EXPECT_EQ(patient, name);
+    }
+    expectStillServing();
+}
+
 TEST_F(HostileInput, UnwritableDestinationAnswersA700AndTheAssociationGoesOn) {
     const fs::path blocker = provider_.destination() / "not-a-directory";
     std::ofstream(blocker) << "x";
