@@ -2,6 +2,7 @@
 // itself rather than by an environment variable.
 #include "queryretrieve/engine/nodelaytransport.h"
 
+#include "korva_test_support.h"
 #include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/fendra32.h"
 #include "queryretrieve/tests/capturedlog.h"
@@ -13,9 +14,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -28,44 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// TCP_NODELAY unset for the lifetime of the object, as in a shell that never heard of it: the
-// toolkit would otherwise set the option itself.
-class WithoutNoDelayVariable {
-public:
-    WithoutNoDelayVariable() {
-        const char* value = std::getenv("TCP_NODELAY");
-        if (value)
-            saved_ = value;
-        unsetenv("TCP_NODELAY");
-    }
-    ~WithoutNoDelayVariable() {
-        if (saved_)
-            setenv("TCP_NODELAY", saved_->c_str(), 1);
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
-// The TCP_NODELAY option of this process's socket connected to `port`; null when there is none.
-std::optional<bool> noDelayOfOwnConnectionTo(int port) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        const int fd = std::atoi(entry.path().filename().c_str());
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
-            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
-            continue;
-        int flag = 0;
-        length = sizeof flag;
-        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &flag, &length) == 0)
-            return flag != 0;
-    }
-    return std::nullopt;
-}
-
 TEST(NoDelayTransport, ConnectedSocketsGetTcpNoDelayWithoutTheEnvironment) {
-    const WithoutNoDelayVariable environment;
+    const korva::test::EnvironmentWithout environment("TCP_NODELAY");
     const fendra::test::LoopbackListener listener(1);
     ASSERT_TRUE(listener.listening());
     const int client = socket(AF_INET, SOCK_STREAM, 0);
@@ -88,7 +51,7 @@ TEST(NoDelayTransport, ConnectedSocketsGetTcpNoDelayWithoutTheEnvironment) {
 }
 
 TEST(NoDelayTransport, EngineAssociationsTurnNagleOffByThemselves) {
-    const WithoutNoDelayVariable environment;
+    const korva::test::EnvironmentWithout environment("TCP_NODELAY");
     const fendra::test::CapturedLog log;
     auto& timeouts = fendra::engine::settings().timeouts;
     timeouts.acseSeconds = 5; // bounds the wait should the option never show
@@ -113,7 +76,7 @@ TEST(NoDelayTransport, EngineAssociationsTurnNagleOffByThemselves) {
     // The option is set right after connecting; a look in between may still see it off.
     std::optional<bool> noDelay;
     while (!finished && noDelay != true) {
-        noDelay = noDelayOfOwnConnectionTo(port);
+        noDelay = korva::test::noDelayOfOwnConnectionTo(port);
         std::this_thread::sleep_for(5ms);
     }
     listener.reset(); // resets the waiting connection, so the operation ends now

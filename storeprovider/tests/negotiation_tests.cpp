@@ -3,12 +3,10 @@
 #include "providerharness.h"
 #include "requestor.h"
 
-#include <cstdlib>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <optional>
 #include <sys/socket.h>
 
 namespace nimbre::test {
@@ -46,27 +44,8 @@ int acceptedSocket(int providerPort) {
 
 // DCMTK turns Nagle off by itself when TCP_NODELAY is in the environment; unset, only the
 // provider's own option can do it.
-class EnvironmentWithout {
-public:
-    explicit EnvironmentWithout(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name))
-            saved_ = value;
-        unsetenv(name);
-    }
-    ~EnvironmentWithout() {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-    }
-    EnvironmentWithout(const EnvironmentWithout&) = delete;
-    EnvironmentWithout& operator=(const EnvironmentWithout&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 TEST(Negotiation, AcceptedConnectionsSendWithoutNagleDelay) {
-    const EnvironmentWithout noVariable("TCP_NODELAY");
+    const korva::test::EnvironmentWithout noVariable("TCP_NODELAY");
     RunningProvider provider;
     Requestor peer;
     peer.propose(kVerification, {kExplicitLittle});

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -106,11 +107,38 @@ bool waitForPort(int port, std::chrono::milliseconds timeout) {
     return false;
 }
 
+EnvironmentWithout::EnvironmentWithout(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name))
+        saved_ = value;
+    ::unsetenv(name);
+}
+
+EnvironmentWithout::~EnvironmentWithout() {
+    if (saved_)
+        ::setenv(name_, saved_->c_str(), 1);
+}
+
+std::optional<bool> noDelayOfOwnConnectionTo(int port) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        int flag = 0;
+        length = sizeof flag;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &flag, &length) == 0)
+            return flag != 0;
+    }
+    return std::nullopt;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& logFile,
                            const std::map<std::string, std::string>& extraEnv,
                            const fs::path& workDir) {
-    int outFd = open(logFile.empty() ? "/dev/null" : logFile.c_str(),
-                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int outFd =
+        open(logFile.empty() ? "/dev/null" : logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_ = fork();
     if (pid_ == 0)
         execChild(argv, outFd, extraEnv, workDir);
@@ -258,8 +286,7 @@ OrthancServer::OrthancServer(const std::string& aeTitle,
                           << "  \"Name\" : \"KORVA-TEST\",\n"
                           << "  \"StorageDirectory\" : \"" << (dir_.path() / "db").string()
                           << "\",\n"
-                          << "  \"IndexDirectory\" : \"" << (dir_.path() / "db").string()
-                          << "\",\n"
+                          << "  \"IndexDirectory\" : \"" << (dir_.path() / "db").string() << "\",\n"
                           << "  \"DicomAet\" : \"" << aeTitle << "\",\n"
                           << "  \"DicomPort\" : " << dicomPort_ << ",\n"
                           << "  \"HttpPort\" : " << httpPort_ << ",\n"

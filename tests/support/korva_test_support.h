@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,6 +30,23 @@ private:
 int freeLoopbackPort();
 // True once something accepts connections on 127.0.0.1:port, false after the time-out.
 bool waitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// An environment variable unset for the lifetime of the object and restored after it, as in a
+// shell that never heard of it.
+class EnvironmentWithout {
+public:
+    explicit EnvironmentWithout(const char* name);
+    ~EnvironmentWithout();
+    EnvironmentWithout(const EnvironmentWithout&) = delete;
+    EnvironmentWithout& operator=(const EnvironmentWithout&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The TCP_NODELAY option of this process's own socket connected to 127.0.0.1:port, found
+// among its open descriptors; null when no such socket is open.
+std::optional<bool> noDelayOfOwnConnectionTo(int port);
 
 // A program started in the background; its standard output and error go to `logFile`
 // (or are discarded). The destructor stops it: SIGTERM, then SIGKILL after a grace period.
@@ -57,7 +75,7 @@ private:
 };
 
 struct CommandResult {
-    int exitCode = -1; // -1: did not finish in time (it was killed)
+    int exitCode = -1;  // -1: did not finish in time (it was killed)
     std::string output; // standard output and error, interleaved
 };
 

@@ -600,18 +600,8 @@ TEST_F(Ostrel32Test, PeerKilledDuringTheTransferReturnsZero) {
 int noDelayOfConnectionTo(int port, std::chrono::milliseconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
-        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-            const int fd = std::atoi(entry.path().filename().c_str());
-            sockaddr_in peer{};
-            socklen_t length = sizeof peer;
-            if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
-                peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
-                continue;
-            int noDelay = -1;
-            length = sizeof noDelay;
-            if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length) == 0)
-                return noDelay != 0 ? 1 : 0;
-        }
+        if (const std::optional<bool> noDelay = korva::test::noDelayOfOwnConnectionTo(port))
+            return *noDelay ? 1 : 0;
         std::this_thread::sleep_for(10ms);
     }
     return -1;
