@@ -131,20 +131,28 @@ protected:
         out.seekp(std::streamoff(file.frameOffsets[0] + position));
         out.write(bytes.data(), std::streamsize(bytes.size()));
     }
+    // Opens the damaged file: frame 0 fails with one "JPEG Fatal Error" box, frame 1 still
+    // displays without another. Answers the box's text.
+    std::string fatalBoxOfFrame0Only() {
+        platform::ScriptedUi ui;
+        KVT_DicomImage image(compressed.c_str());
+        EXPECT_EQ(image.GetHDib(0), nullptr);
+        EXPECT_NE(image.GetHDib(1), nullptr);
+        if (ui.messages.size() != 1u) {
+            ADD_FAILURE() << ui.messages.size() << " boxes";
+            return {};
+        }
+        EXPECT_EQ(ui.messages[0].title, "JPEG Fatal Error");
+        EXPECT_EQ(ui.messages[0].icon, platform::Icon::Error);
+        return ui.messages[0].text.toStdString();
+    }
 };
 
 TEST_F(ImageObjectFailures, CorruptBaselineFrameShowsTheFatalErrorBoxAndFailsOnlyThatFrame) {
     const test::EncapsulatedFile file = compress(8, "+eb");
     ASSERT_FALSE(HasFatalFailure());
     overwriteFrame0(file, 0, "\x12\x34\x56\x78"); // its SOI
-    platform::ScriptedUi ui;
-    KVT_DicomImage image(compressed.c_str());
-    EXPECT_EQ(image.GetHDib(0), nullptr);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "JPEG Fatal Error");
-    EXPECT_EQ(ui.messages[0].icon, platform::Icon::Error);
-    EXPECT_NE(image.GetHDib(1), nullptr);
-    EXPECT_EQ(ui.messages.size(), 1u);
+    fatalBoxOfFrame0Only();
 }
 
 // DCMTK's 12-bit decoder gives up on a stream that ends before its scan: its reason is
@@ -158,15 +166,7 @@ TEST_F(ImageObjectFailures, CorruptExtended12BitFrameShowsDcmtksReasonInTheFatal
         std::search(stream.begin(), stream.end(), startOfScan.begin(), startOfScan.end());
     ASSERT_NE(sos, stream.end());
     overwriteFrame0(file, std::size_t(sos - stream.begin()), "\xFF\xD9"); // EOI instead
-    platform::ScriptedUi ui;
-    KVT_DicomImage image(compressed.c_str());
-    EXPECT_EQ(image.GetHDib(0), nullptr);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "JPEG Fatal Error");
-    EXPECT_EQ(ui.messages[0].icon, platform::Icon::Error);
-    EXPECT_EQ(ui.messages[0].text.toStdString(), "Invalid JPEG file structure: missing SOS marker");
-    EXPECT_NE(image.GetHDib(1), nullptr);
-    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(fatalBoxOfFrame0Only(), "Invalid JPEG file structure: missing SOS marker");
 }
 
 // A 12-bit frame that is not the image's size is refused before DCMTK decodes it, on standard
