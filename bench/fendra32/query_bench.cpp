@@ -37,9 +37,9 @@ bool loadStudies(korva::test::OrthancServer& server, const std::filesystem::path
         spec.patientName = "BENCH^PATIENT" + std::to_string(i % 97);
         spec.birthDate = "19600101";
         spec.sex = i % 2 ? "F" : "M";
-        spec.studyInstanceUid = "1.2.826.0.1.3680043.2.1143.88." + std::to_string(i);
-        spec.studyDate = "2023" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) +
-                         "15";
+        spec.studyInstanceUid = "1.2.999.5.71.3.9.5.88." + std::to_string(i);
+        spec.studyDate =
+            "2023" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "15";
         spec.studyDescription = "BENCH STUDY " + std::to_string(i);
         spec.studyId = std::to_string(i);
         spec.referringPhysician = "REFERRING^DOC";
@@ -57,8 +57,8 @@ bool loadStudies(korva::test::OrthancServer& server, const std::filesystem::path
 }
 
 std::vector<std::string> findscuCommand(int port) {
-    std::vector<std::string> argv = {"findscu", "-S", "-aet", "KORVAQR", "-aec", "ORTHANCQR",
-                                     "-k", "0008,0052=STUDY"};
+    std::vector<std::string> argv = {"findscu", "-S",        "-aet", "KORVAQR",
+                                     "-aec",    "ORTHANCQR", "-k",   "0008,0052=STUDY"};
     for (const char* key : {"0010,0020", "0010,0010", "0010,0030", "0010,0040", "0020,000D",
                             "0008,0020", "0008,0090", "0008,1060", "0008,1030", "0020,0010"}) {
         argv.push_back("-k");

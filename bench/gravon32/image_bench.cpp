@@ -43,7 +43,8 @@ const std::string& ctFile() {
         DcmDataset* ds = file.getDataset();
         char uid[100];
         ds->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-        ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+        ds->putAndInsertString(DCM_SOPInstanceUID,
+                               dcmGenerateUniqueIdentifier(uid, "1.2.999.5.71.3.9.8"));
         ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
         ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
         ds->putAndInsertUint16(DCM_Rows, kSide);

@@ -47,6 +47,6 @@ inline std::vector<std::filesystem::path> writeSampleArchive(const std::filesyst
     return files;
 }
 
-inline const std::string kSampleRoot = "1.2.826.0.1.3680043.2.1143.77.";
+inline const std::string kSampleRoot = "1.2.999.5.71.3.9.4.77.";
 
 } // namespace fendra::test

@@ -60,7 +60,7 @@ std::string todayDate() {
 }
 
 std::vector<ImageSpec> sampleArchive() {
-    const std::string root = "1.2.826.0.1.3680043.2.1143.77.";
+    const std::string root = "1.2.999.5.71.3.9.4.77.";
     std::vector<ImageSpec> images;
     auto add = [&](const ImageSpec& base, int seriesNo, const std::string& modality, int count) {
         for (int i = 1; i <= count; ++i) {
@@ -73,9 +73,9 @@ std::vector<ImageSpec> sampleArchive() {
             images.push_back(spec);
         }
     };
-    auto patientStudy = [&](const char* id, const char* name, const char* birth,
-                            const char* sex, int study, const std::string& date,
-                            const char* description, const char* referring) {
+    auto patientStudy = [&](const char* id, const char* name, const char* birth, const char* sex,
+                            int study, const std::string& date, const char* description,
+                            const char* referring) {
         ImageSpec spec;
         spec.patientId = id;
         spec.patientName = name;

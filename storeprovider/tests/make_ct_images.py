@@ -12,7 +12,7 @@ from pydicom.uid import ExplicitVRLittleEndian
 
 out_dir, count = sys.argv[1], int(sys.argv[2])
 rows = int(sys.argv[3]) if len(sys.argv) > 3 else 64
-root = sys.argv[4] if len(sys.argv) > 4 else "1.2.826.0.1.3680043.9.7433.1"
+root = sys.argv[4] if len(sys.argv) > 4 else "1.2.999.5.71.3.9.6.1"
 bits = int(sys.argv[5]) if len(sys.argv) > 5 else 12
 os.makedirs(out_dir, exist_ok=True)
 study = root + ".1"

@@ -37,7 +37,7 @@ protected:
         return false;
     }
 
-    const std::string root_ = "1.2.826.0.1.3680043.9.7433.21";
+    const std::string root_ = "1.2.999.5.71.3.9.6.21";
     korva::test::TempDir fixtures_{"nimbre-fixture"};
     std::vector<fs::path> images_;
     RunningProvider provider_;

@@ -65,7 +65,7 @@ private:
 
 // Writes `count` test images (CT, or secondary capture when `bits` is 8) with the UID root.
 std::vector<fs::path> makeImages(const fs::path& dir, int count, int rows = 64,
-                                 const std::string& uidRoot = "1.2.826.0.1.3680043.9.7433.1",
+                                 const std::string& uidRoot = "1.2.999.5.71.3.9.6.1",
                                  int bits = 12);
 // Runs a DCMTK tool and returns its result (the output is kept for failure messages).
 korva::test::CommandResult tool(const std::vector<std::string>& argv);

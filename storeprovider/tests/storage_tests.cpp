@@ -35,7 +35,7 @@ class StoredSyntax : public ::testing::TestWithParam<SyntaxCase> {};
 TEST_P(StoredSyntax, ArrivesNamedValidAndInTheSyntaxOfTheFileRule) {
     const SyntaxCase& c = GetParam();
     korva::test::TempDir work("nimbre-fixture");
-    const std::string root = "1.2.826.0.1.3680043.9.7433.7";
+    const std::string root = "1.2.999.5.71.3.9.6.7";
     auto images = makeImages(work / "plain", 2, 64, root, c.bits);
     ASSERT_EQ(images.size(), 2u);
     std::vector<std::string> send = {"storescu", c.storescuOption, "127.0.0.1"};

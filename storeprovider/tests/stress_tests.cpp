@@ -65,7 +65,7 @@ TEST(Stress, TenSendersAtOnceLoseNothingAndMemoryStaysFlat) {
         auto made = korva::test::runCommand(
             {"/usr/bin/python3", KORVA_SOURCE_DIR "/storeprovider/tests/make_ct_images.py",
              (series.path() / std::to_string(s)).string(), std::to_string(kImagesPerSender),
-             std::to_string(kRows), "1.2.826.0.1.3680043.9.7433.50." + std::to_string(s)});
+             std::to_string(kRows), "1.2.999.5.71.3.9.6.50." + std::to_string(s)});
         ASSERT_EQ(made.exitCode, 0) << made.output;
     }
     TempDir config("nimbre-stress-config");

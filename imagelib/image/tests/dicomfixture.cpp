@@ -9,7 +9,8 @@ DicomFixture::DicomFixture() {
     char uid[100];
     DcmDataset* dataSet = file_.getDataset();
     dataSet->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
-    dataSet->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid));
+    dataSet->putAndInsertString(DCM_SOPInstanceUID,
+                                dcmGenerateUniqueIdentifier(uid, "1.2.999.5.71.3.9.7"));
 }
 
 DicomFixture::DicomFixture(std::uint16_t rows, std::uint16_t columns, std::uint16_t bitsAllocated,
