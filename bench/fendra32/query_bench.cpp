@@ -32,23 +32,23 @@ template <typename Run> double timeMs(Run run) {
 
 bool loadStudies(korva::test::OrthancServer& server, const std::filesystem::path& dir) {
     for (int i = 1; i <= kStudies; ++i) {
-        fendra::test::ImageSpec spec;
-        spec.patientId = "B" + std::to_string(i % 97);
-        spec.patientName = "BENCH^PATIENT" + std::to_string(i % 97);
-        spec.birthDate = "19600101";
-        spec.sex = i % 2 ? "F" : "M";
-        spec.studyInstanceUid = "1.2.999.5.71.3.9.5.88." + std::to_string(i);
-        spec.studyDate =
+        fendra::test::InstanceAttributes instance;
+        instance.patientId = "B" + std::to_string(i % 97);
+        instance.patientName = "BENCH^PATIENT" + std::to_string(i % 97);
+        instance.birthDate = "19600101";
+        instance.sex = i % 2 ? "F" : "M";
+        instance.studyInstanceUid = "1.2.999.5.71.3.9.5.88." + std::to_string(i);
+        instance.studyDate =
             "2023" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "15";
-        spec.studyDescription = "BENCH STUDY " + std::to_string(i);
-        spec.studyId = std::to_string(i);
-        spec.referringPhysician = "REFERRING^DOC";
-        spec.seriesInstanceUid = spec.studyInstanceUid + ".1";
-        spec.modality = "CT";
-        spec.seriesNumber = "1";
-        spec.sopInstanceUid = spec.seriesInstanceUid + ".1";
-        spec.instanceNumber = "1";
-        const std::filesystem::path file = fendra::test::writeImage(dir, spec);
+        instance.studyDescription = "BENCH STUDY " + std::to_string(i);
+        instance.studyId = std::to_string(i);
+        instance.referringPhysician = "REFERRING^DOC";
+        instance.seriesInstanceUid = instance.studyInstanceUid + ".1";
+        instance.modality = "CT";
+        instance.seriesNumber = "1";
+        instance.sopInstanceUid = instance.seriesInstanceUid + ".1";
+        instance.instanceNumber = "1";
+        const std::filesystem::path file = fendra::test::writeImage(dir, instance);
         if (file.empty() || !server.upload(file))
             return false;
         std::filesystem::remove(file);

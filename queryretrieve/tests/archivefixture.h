@@ -42,8 +42,8 @@ std::set<std::string> fieldSet(const Record* head, Field field) {
 // The sample archive written as files into `dir`.
 inline std::vector<std::filesystem::path> writeSampleArchive(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> files;
-    for (const ImageSpec& spec : sampleArchive())
-        files.push_back(writeImage(dir, spec));
+    for (const InstanceAttributes& instance : sampleArchive())
+        files.push_back(writeImage(dir, instance));
     return files;
 }
 

@@ -16,9 +16,9 @@ namespace fendra::test {
 inline const char* const kDialogDestinationAE = "KORVADEST";
 
 // A study of February 1999 and one of December 1998 side by side, a caret in every name.
-inline std::vector<ImageSpec> dialogArchive() {
-    std::vector<ImageSpec> images = sampleArchive();
-    ImageSpec lower = images.back();
+inline std::vector<InstanceAttributes> dialogArchive() {
+    std::vector<InstanceAttributes> images = sampleArchive();
+    InstanceAttributes lower = images.back();
     lower.patientId = "P4";
     lower.patientName = "doe^jane";
     lower.birthDate = "19660606";
@@ -39,8 +39,8 @@ public:
         : destination_(kDialogDestinationAE),
           server_("ORTHANCQR", {{"korvadest", kDialogDestinationAE, destination_.port()}}) {
         ready_ = destination_.ready() && server_.running();
-        for (const ImageSpec& spec : dialogArchive())
-            ready_ = ready_ && server_.upload(writeImage(files_.path(), spec));
+        for (const InstanceAttributes& instance : dialogArchive())
+            ready_ = ready_ && server_.upload(writeImage(files_.path(), instance));
     }
     bool ready() const { return ready_; }
     ProviderDestination& destination() { return destination_; }

@@ -9,24 +9,25 @@
 
 namespace fendra::test {
 
-std::filesystem::path writeImage(const std::filesystem::path& dir, const ImageSpec& spec) {
+std::filesystem::path writeImage(const std::filesystem::path& dir,
+                                 const InstanceAttributes& instance) {
     DcmFileFormat file;
     DcmDataset* ds = file.getDataset();
     const std::pair<DcmTagKey, const std::string*> texts[] = {
-        {DCM_PatientID, &spec.patientId},
-        {DCM_PatientName, &spec.patientName},
-        {DCM_PatientBirthDate, &spec.birthDate},
-        {DCM_PatientSex, &spec.sex},
-        {DCM_StudyInstanceUID, &spec.studyInstanceUid},
-        {DCM_StudyDate, &spec.studyDate},
-        {DCM_StudyDescription, &spec.studyDescription},
-        {DCM_StudyID, &spec.studyId},
-        {DCM_ReferringPhysicianName, &spec.referringPhysician},
-        {DCM_SeriesInstanceUID, &spec.seriesInstanceUid},
-        {DCM_Modality, &spec.modality},
-        {DCM_SeriesNumber, &spec.seriesNumber},
-        {DCM_SOPInstanceUID, &spec.sopInstanceUid},
-        {DCM_InstanceNumber, &spec.instanceNumber},
+        {DCM_PatientID, &instance.patientId},
+        {DCM_PatientName, &instance.patientName},
+        {DCM_PatientBirthDate, &instance.birthDate},
+        {DCM_PatientSex, &instance.sex},
+        {DCM_StudyInstanceUID, &instance.studyInstanceUid},
+        {DCM_StudyDate, &instance.studyDate},
+        {DCM_StudyDescription, &instance.studyDescription},
+        {DCM_StudyID, &instance.studyId},
+        {DCM_ReferringPhysicianName, &instance.referringPhysician},
+        {DCM_SeriesInstanceUID, &instance.seriesInstanceUid},
+        {DCM_Modality, &instance.modality},
+        {DCM_SeriesNumber, &instance.seriesNumber},
+        {DCM_SOPInstanceUID, &instance.sopInstanceUid},
+        {DCM_InstanceNumber, &instance.instanceNumber},
     };
     for (const auto& [key, value] : texts)
         ds->putAndInsertString(key, value->c_str());
@@ -44,7 +45,7 @@ std::filesystem::path writeImage(const std::filesystem::path& dir, const ImageSp
     for (int i = 0; i < 64; ++i)
         pixels[i] = static_cast<Uint8>(i * 4);
     ds->putAndInsertUint8Array(DCM_PixelData, pixels, sizeof pixels);
-    const std::filesystem::path path = dir / (spec.sopInstanceUid + ".dcm");
+    const std::filesystem::path path = dir / (instance.sopInstanceUid + ".dcm");
     if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad())
         return {};
     return path;
@@ -59,36 +60,37 @@ std::string todayDate() {
     return text;
 }
 
-std::vector<ImageSpec> sampleArchive() {
+std::vector<InstanceAttributes> sampleArchive() {
     const std::string root = "1.2.999.5.71.3.9.4.77.";
-    std::vector<ImageSpec> images;
-    auto add = [&](const ImageSpec& base, int seriesNo, const std::string& modality, int count) {
+    std::vector<InstanceAttributes> images;
+    auto add = [&](const InstanceAttributes& base, int seriesNo, const std::string& modality,
+                   int count) {
         for (int i = 1; i <= count; ++i) {
-            ImageSpec spec = base;
-            spec.seriesInstanceUid = base.studyInstanceUid + "." + std::to_string(seriesNo);
-            spec.modality = modality;
-            spec.seriesNumber = std::to_string(seriesNo);
-            spec.sopInstanceUid = spec.seriesInstanceUid + "." + std::to_string(i);
-            spec.instanceNumber = std::to_string(i);
-            images.push_back(spec);
+            InstanceAttributes instance = base;
+            instance.seriesInstanceUid = base.studyInstanceUid + "." + std::to_string(seriesNo);
+            instance.modality = modality;
+            instance.seriesNumber = std::to_string(seriesNo);
+            instance.sopInstanceUid = instance.seriesInstanceUid + "." + std::to_string(i);
+            instance.instanceNumber = std::to_string(i);
+            images.push_back(instance);
         }
     };
     auto patientStudy = [&](const char* id, const char* name, const char* birth, const char* sex,
                             int study, const std::string& date, const char* description,
                             const char* referring) {
-        ImageSpec spec;
-        spec.patientId = id;
-        spec.patientName = name;
-        spec.birthDate = birth;
-        spec.sex = sex;
-        spec.studyInstanceUid = root + std::to_string(study);
-        spec.studyDate = date;
-        spec.studyDescription = description;
-        spec.studyId = "ST" + std::to_string(study);
-        spec.referringPhysician = referring;
-        return spec;
+        InstanceAttributes instance;
+        instance.patientId = id;
+        instance.patientName = name;
+        instance.birthDate = birth;
+        instance.sex = sex;
+        instance.studyInstanceUid = root + std::to_string(study);
+        instance.studyDate = date;
+        instance.studyDescription = description;
+        instance.studyId = "ST" + std::to_string(study);
+        instance.referringPhysician = referring;
+        return instance;
     };
-    const ImageSpec john =
+    const InstanceAttributes john =
         patientStudy("P1", "DOE^JOHN", "19700101", "M", 1, "20230105", "CHEST CT", "HOUSE^GREG");
     add(john, 1, "CT", 3);
     add(john, 2, "MR", 2);

@@ -8,7 +8,7 @@
 
 namespace fendra::test {
 
-struct ImageSpec {
+struct InstanceAttributes {
     std::string patientId;
     std::string patientName;
     std::string birthDate;
@@ -26,10 +26,11 @@ struct ImageSpec {
 };
 
 // Writes one 8x8 image as a Part 10 file in `dir`; returns its path (empty on failure).
-std::filesystem::path writeImage(const std::filesystem::path& dir, const ImageSpec& spec);
+std::filesystem::path writeImage(const std::filesystem::path& dir,
+                                 const InstanceAttributes& instance);
 
 // Three patients, three studies, four series, seven images; one study is dated today.
-std::vector<ImageSpec> sampleArchive();
+std::vector<InstanceAttributes> sampleArchive();
 
 // Today's local date as YYYYMMDD.
 std::string todayDate();

@@ -21,28 +21,28 @@
 namespace gravon::test {
 namespace {
 
-int bitsAllocatedOf(const ImageSpec& spec) {
-    return spec.bitsStored <= 8 ? 8 : 16;
+int bitsAllocatedOf(const ImageShape& shape) {
+    return shape.bitsStored <= 8 ? 8 : 16;
 }
 
-void putImageAttributes(DcmDataset& data, const ImageSpec& spec) {
+void putImageAttributes(DcmDataset& data, const ImageShape& shape) {
     data.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
     data.putAndInsertString(DCM_SOPInstanceUID, "1.2.999.5.71.9.1");
     data.putAndInsertString(DCM_StudyInstanceUID, "1.2.999.5.71.9.2");
     data.putAndInsertString(DCM_SeriesInstanceUID, "1.2.999.5.71.9.3");
     data.putAndInsertString(DCM_Modality, "OT");
-    data.putAndInsertUint16(DCM_Rows, spec.rows);
-    data.putAndInsertUint16(DCM_Columns, spec.columns);
-    data.putAndInsertUint16(DCM_SamplesPerPixel, Uint16(spec.samples));
-    data.putAndInsertString(DCM_PhotometricInterpretation, spec.photometric.c_str());
-    data.putAndInsertUint16(DCM_BitsAllocated, Uint16(bitsAllocatedOf(spec)));
-    data.putAndInsertUint16(DCM_BitsStored, Uint16(spec.bitsStored));
-    data.putAndInsertUint16(DCM_HighBit, Uint16(spec.bitsStored - 1));
-    data.putAndInsertUint16(DCM_PixelRepresentation, spec.isSigned ? 1 : 0);
-    if (spec.samples == 3)
+    data.putAndInsertUint16(DCM_Rows, shape.rows);
+    data.putAndInsertUint16(DCM_Columns, shape.columns);
+    data.putAndInsertUint16(DCM_SamplesPerPixel, Uint16(shape.samples));
+    data.putAndInsertString(DCM_PhotometricInterpretation, shape.photometric.c_str());
+    data.putAndInsertUint16(DCM_BitsAllocated, Uint16(bitsAllocatedOf(shape)));
+    data.putAndInsertUint16(DCM_BitsStored, Uint16(shape.bitsStored));
+    data.putAndInsertUint16(DCM_HighBit, Uint16(shape.bitsStored - 1));
+    data.putAndInsertUint16(DCM_PixelRepresentation, shape.isSigned ? 1 : 0);
+    if (shape.samples == 3)
         data.putAndInsertUint16(DCM_PlanarConfiguration, 0);
-    if (spec.frames > 1)
-        data.putAndInsertString(DCM_NumberOfFrames, std::to_string(spec.frames).c_str());
+    if (shape.frames > 1)
+        data.putAndInsertString(DCM_NumberOfFrames, std::to_string(shape.frames).c_str());
 }
 
 void save(DcmFileFormat& file, const std::filesystem::path& path, E_TransferSyntax syntax) {
@@ -77,26 +77,26 @@ Sint32 frameCount(DcmDataset& data) {
 
 } // namespace
 
-void writeNativeImage(const std::filesystem::path& path, const ImageSpec& spec) {
+void writeNativeImage(const std::filesystem::path& path, const ImageShape& shape) {
     DcmFileFormat file;
     DcmDataset& data = *file.getDataset();
-    putImageAttributes(data, spec);
-    const std::size_t samplesPerFrame = std::size_t(spec.rows) * spec.columns * spec.samples;
-    const std::size_t total = samplesPerFrame * spec.frames;
-    const int top = (1 << spec.bitsStored) - 1;
+    putImageAttributes(data, shape);
+    const std::size_t samplesPerFrame = std::size_t(shape.rows) * shape.columns * shape.samples;
+    const std::size_t total = samplesPerFrame * shape.frames;
+    const int top = (1 << shape.bitsStored) - 1;
     std::uint32_t noise = 12345;
     auto sampleAt = [&](std::size_t i) {
         const std::size_t frame = i / samplesPerFrame;
-        const std::size_t pixel = (i % samplesPerFrame) / spec.samples;
-        const std::size_t sample = i % spec.samples;
-        const double x = double(pixel % spec.columns) / spec.columns;
-        const double y = double(pixel / spec.columns) / spec.rows;
+        const std::size_t pixel = (i % samplesPerFrame) / shape.samples;
+        const std::size_t sample = i % shape.samples;
+        const double x = double(pixel % shape.columns) / shape.columns;
+        const double y = double(pixel / shape.columns) / shape.rows;
         const double wave = 0.5 + 0.45 * std::sin(6.0 * x + 4.0 * y + double(frame + sample));
         noise = noise * 1103515245u + 12345u;
         const int jitter = int((noise >> 16) % 9) - 4;
         return std::clamp(int(wave * top) + jitter * (top / 255 + 1), 0, top);
     };
-    if (bitsAllocatedOf(spec) == 8) {
+    if (bitsAllocatedOf(shape) == 8) {
         std::vector<Uint8> pixels(total);
         for (std::size_t i = 0; i < total; ++i)
             pixels[i] = Uint8(sampleAt(i));
@@ -227,12 +227,12 @@ EncapsulatedFile encapsulatedFile(const std::filesystem::path& path) {
     return result;
 }
 
-void writeEncapsulatedImage(const std::filesystem::path& path, const ImageSpec& spec,
+void writeEncapsulatedImage(const std::filesystem::path& path, const ImageShape& shape,
                             const std::string& transferSyntax,
                             const std::vector<std::vector<std::uint8_t>>& frames) {
     DcmFileFormat file;
     DcmDataset& data = *file.getDataset();
-    putImageAttributes(data, spec);
+    putImageAttributes(data, shape);
     const E_TransferSyntax syntax = DcmXfer(transferSyntax.c_str()).getXfer();
     auto* sequence = new DcmPixelSequence(DCM_PixelSequenceTag);
     sequence->insert(new DcmPixelItem(DCM_PixelItemTag));

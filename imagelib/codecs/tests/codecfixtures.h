@@ -13,7 +13,7 @@
 
 namespace gravon::test {
 
-struct ImageSpec {
+struct ImageShape {
     std::uint16_t rows = 48;
     std::uint16_t columns = 40;
     int bitsStored = 8; // bits allocated 8 up to 8 bits, else 16
@@ -24,7 +24,7 @@ struct ImageSpec {
 };
 
 // A native Explicit VR Little Endian file with a smooth, noisy pattern over the full range.
-void writeNativeImage(const std::filesystem::path& path, const ImageSpec& spec);
+void writeNativeImage(const std::filesystem::path& path, const ImageShape& shape);
 
 // The same pixels, in raw image layout (interleaved samples, little-endian words), per frame.
 std::vector<std::vector<std::uint8_t>> nativeFrames(const std::filesystem::path& path);
@@ -48,7 +48,7 @@ struct EncapsulatedFile {
 EncapsulatedFile encapsulatedFile(const std::filesystem::path& path);
 
 // Wraps single-fragment streams into an encapsulated file of that transfer syntax.
-void writeEncapsulatedImage(const std::filesystem::path& path, const ImageSpec& spec,
+void writeEncapsulatedImage(const std::filesystem::path& path, const ImageShape& shape,
                             const std::string& transferSyntax,
                             const std::vector<std::vector<std::uint8_t>>& frames);
 

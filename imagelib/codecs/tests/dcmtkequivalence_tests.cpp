@@ -18,11 +18,11 @@
 namespace gravon {
 namespace {
 
-using test::ImageSpec;
+using test::ImageShape;
 
 struct EquivalenceCase {
     const char* name;
-    ImageSpec spec;
+    ImageShape shape;
     std::vector<std::string> compress; // tool and options; input and output are appended
     const char* decompressTool;
     int tolerance; // largest sample difference allowed
@@ -32,9 +32,9 @@ struct EquivalenceCase {
     int precision = 0; // of the JPEG frame header, when the case is about it
 };
 
-ImageSpec spec(int bits, int samples = 1, int frames = 1, std::uint16_t rows = 48,
-               std::uint16_t columns = 40) {
-    ImageSpec s;
+ImageShape shape(int bits, int samples = 1, int frames = 1, std::uint16_t rows = 48,
+                 std::uint16_t columns = 40) {
+    ImageShape s;
     s.rows = rows;
     s.columns = columns;
     s.bitsStored = bits;
@@ -77,7 +77,7 @@ TEST_P(DcmtkEquivalence, DecodedFramesEqualDcmtkDecompression) {
     const auto native = dir / "native.dcm";
     const auto compressed = dir / "compressed.dcm";
     const auto reference = dir / "reference.dcm";
-    test::writeNativeImage(native, c.spec);
+    test::writeNativeImage(native, c.shape);
     std::vector<std::string> compress = c.compress;
     compress.push_back(native.string());
     compress.push_back(compressed.string());
@@ -93,8 +93,8 @@ TEST_P(DcmtkEquivalence, DecodedFramesEqualDcmtkDecompression) {
 
     const test::EncapsulatedFile file = test::encapsulatedFile(compressed);
     const auto expected = test::nativeFrames(reference);
-    ASSERT_EQ(file.frameOffsets.size(), std::size_t(c.spec.frames));
-    ASSERT_EQ(expected.size(), std::size_t(c.spec.frames));
+    ASSERT_EQ(file.frameOffsets.size(), std::size_t(c.shape.frames));
+    ASSERT_EQ(expected.size(), std::size_t(c.shape.frames));
     if (c.expectFragmented)
         ASSERT_GT(file.fragmentCount, file.frameOffsets.size());
     const bool rle = file.transferSyntax == rleTransferSyntax;
@@ -104,9 +104,9 @@ TEST_P(DcmtkEquivalence, DecodedFramesEqualDcmtkDecompression) {
         EXPECT_EQ(findJpegFrameHeader(file.frameStreams[0])->precision, c.precision);
 
     FrameLayout layout;
-    ASSERT_TRUE(encodedFrameLayout(c.spec.rows, c.spec.columns, c.spec.bitsStored <= 8 ? 8 : 16,
+    ASSERT_TRUE(encodedFrameLayout(c.shape.rows, c.shape.columns, c.shape.bitsStored <= 8 ? 8 : 16,
                                    file.photometric.c_str(), layout));
-    for (int frame = 0; frame < c.spec.frames; ++frame) {
+    for (int frame = 0; frame < c.shape.frames; ++frame) {
         test::RecordedMessages messages;
         const EncodedFrame source = file.frame(compressed, frame);
         void* block = rle ? loadRleFrame(source, layout, messages)
@@ -130,98 +130,102 @@ TEST_P(DcmtkEquivalence, DecodedFramesEqualDcmtkDecompression) {
 
 std::vector<EquivalenceCase> equivalenceCases() {
     std::vector<EquivalenceCase> cases = {
-        {"Rle8BitMonochrome", spec(8), {"dcmcrle"}, "dcmdrle", 0},
-        {"RleRgbThreeSegments", spec(8, 3), {"dcmcrle"}, "dcmdrle", 0},
-        {"Rle16BitTwoSegments", spec(16), {"dcmcrle"}, "dcmdrle", 0},
-        {"Rle12BitMultiFrame", spec(12, 1, 3), {"dcmcrle"}, "dcmdrle", 0},
-        {"RleFragmented", spec(16, 1, 1, 128, 96), {"dcmcrle", "+fs", "1"}, "dcmdrle", 0, true},
+        {"Rle8BitMonochrome", shape(8), {"dcmcrle"}, "dcmdrle", 0},
+        {"RleRgbThreeSegments", shape(8, 3), {"dcmcrle"}, "dcmdrle", 0},
+        {"Rle16BitTwoSegments", shape(16), {"dcmcrle"}, "dcmdrle", 0},
+        {"Rle12BitMultiFrame", shape(12, 1, 3), {"dcmcrle"}, "dcmdrle", 0},
+        {"RleFragmented", shape(16, 1, 1, 128, 96), {"dcmcrle", "+fs", "1"}, "dcmdrle", 0, true},
         {"RleFragmentedByGdcm",
-         spec(8, 3, 1, 128, 96),
+         shape(8, 3, 1, 128, 96),
          {"gdcmconv", "-R"},
          "dcmdrle",
          0,
          true,
          JpegDecoder::Lossless,
          "4096"},
-        {"LosslessRgb", spec(8, 3), {"dcmcjpeg", "+el", "+sv", "1"}, "dcmdjpeg", 0},
-        {"Lossless12BitMultiFrame", spec(12, 1, 3), {"dcmcjpeg", "+el", "+sv", "4"}, "dcmdjpeg", 0},
+        {"LosslessRgb", shape(8, 3), {"dcmcjpeg", "+el", "+sv", "1"}, "dcmdjpeg", 0},
+        {"Lossless12BitMultiFrame",
+         shape(12, 1, 3),
+         {"dcmcjpeg", "+el", "+sv", "4"},
+         "dcmdjpeg",
+         0},
         {"LosslessPointTransform",
-         spec(12),
+         shape(12),
          {"dcmcjpeg", "+el", "+sv", "1", "+pt", "3"},
          "dcmdjpeg",
          0},
         {"LosslessFragmented",
-         spec(16, 1, 1, 128, 96),
+         shape(16, 1, 1, 128, 96),
          {"dcmcjpeg", "+el", "+sv", "1", "+fs", "1"},
          "dcmdjpeg",
          0,
          true},
         {"LosslessMultiFrameFragmented",
-         spec(16, 1, 3, 96, 96),
+         shape(16, 1, 3, 96, 96),
          {"dcmcjpeg", "+el", "+sv", "2", "+fs", "2"},
          "dcmdjpeg",
          0,
          true},
         {"RleMultiFrameFragmented",
-         spec(16, 3, 2, 64, 64),
+         shape(16, 3, 2, 64, 64),
          {"dcmcrle", "+fs", "2"},
          "dcmdrle",
          0,
          true},
         {"LosslessFragmentedByGdcm",
-         spec(8, 1, 1, 128, 96),
+         shape(8, 1, 1, 128, 96),
          {"gdcmconv", "-J"},
          "dcmdjpeg",
          0,
          true,
          JpegDecoder::Lossless,
          "1024"},
-        {"Extended12Bit", spec(12), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0, false, JpegDecoder::Dcmtk},
+        {"Extended12Bit", shape(12), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0, false, JpegDecoder::Dcmtk},
         {"Extended12BitMultiFrame",
-         spec(12, 1, 2),
+         shape(12, 1, 2),
          {"dcmcjpeg", "+ee"},
          "dcmdjpeg",
          0,
          false,
          JpegDecoder::Dcmtk},
-        {"Extended8Bit", spec(8), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
+        {"Extended8Bit", shape(8), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
         {"BaselineMonochrome",
-         spec(8),
+         shape(8),
          {"dcmcjpeg", "+eb"},
          "dcmdjpeg",
          1,
          false,
          JpegDecoder::Libjpeg},
         {"BaselineYbrFull422",
-         spec(8, 3),
+         shape(8, 3),
          {"dcmcjpeg", "+eb"},
          "dcmdjpeg",
          1,
          false,
          JpegDecoder::Libjpeg},
         {"BaselineFragmented",
-         spec(8, 1, 1, 128, 96),
+         shape(8, 1, 1, 128, 96),
          {"dcmcjpeg", "+eb", "+fs", "1"},
          "dcmdjpeg",
          0,
          true,
          JpegDecoder::Libjpeg},
         {"BaselineYbrFull422MultiFrameFragmented",
-         spec(8, 3, 2, 96, 96),
+         shape(8, 3, 2, 96, 96),
          {"dcmcjpeg", "+eb", "+fs", "2"},
          "dcmdjpeg",
          1,
          true,
          JpegDecoder::Libjpeg},
         {"Extended12BitFragmented",
-         spec(12, 1, 1, 128, 96),
+         shape(12, 1, 1, 128, 96),
          {"dcmcjpeg", "+ee", "+fs", "1"},
          "dcmdjpeg",
          0,
          true,
          JpegDecoder::Dcmtk},
         {"Extended12BitMultiFrameFragmented",
-         spec(12, 1, 2, 96, 96),
+         shape(12, 1, 2, 96, 96),
          {"dcmcjpeg", "+ee", "+fs", "1"},
          "dcmdjpeg",
          0,
@@ -229,22 +233,22 @@ std::vector<EquivalenceCase> equivalenceCases() {
          JpegDecoder::Dcmtk},
         // Colour 12-bit frames: YCbCr (photometric YBR_FULL_422) and kept as RGB (photometric RGB).
         {"Extended12BitYbrFull422",
-         spec(12, 3),
+         shape(12, 3),
          {"dcmcjpeg", "+ee"},
          "dcmdjpeg",
          0,
          false,
          JpegDecoder::Dcmtk},
         {"Extended12BitRgb",
-         spec(12, 3),
+         shape(12, 3),
          {"dcmcjpeg", "+ee", "+cr"},
          "dcmdjpeg",
          0,
          false,
          JpegDecoder::Dcmtk},
-        {"Progressive", spec(8), {"dcmcjpeg", "+ep"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
+        {"Progressive", shape(8), {"dcmcjpeg", "+ep"}, "dcmdjpeg", 1, false, JpegDecoder::Libjpeg},
         {"SpectralSelection",
-         spec(8),
+         shape(8),
          {"dcmcjpeg", "+es"},
          "dcmdjpeg",
          1,
@@ -266,7 +270,7 @@ std::vector<EquivalenceCase> equivalenceCases() {
             std::vector<std::string> compress = {"dcmcjpeg", "+el", "+sv", std::to_string(sv)};
             if (precisions[p] == 12)
                 compress.push_back("+pl");
-            cases.push_back({names[p][sv - 1], spec(precisions[p]), compress, "dcmdjpeg", 0, false,
+            cases.push_back({names[p][sv - 1], shape(precisions[p]), compress, "dcmdjpeg", 0, false,
                              JpegDecoder::Lossless, nullptr, precisions[p]});
         }
     return cases;
@@ -289,7 +293,7 @@ TEST(DcmtkEquivalenceRestarts, RestartIntervalsOfMultiFrameFilesDecodeAsDcmtkDoe
         const std::vector<std::vector<std::uint8_t>> streams = {
             test::encodeLossless(test::losslessSamples(o), o),
             test::encodeLossless(test::losslessSamples(o), o)};
-        ImageSpec image = spec(12, 1, 2);
+        ImageShape image = shape(12, 1, 2);
         const auto compressed = dir / "restarts.dcm";
         const auto reference = dir / "reference.dcm";
         test::writeEncapsulatedImage(compressed, image, syntax, streams);

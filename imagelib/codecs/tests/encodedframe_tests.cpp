@@ -92,7 +92,7 @@ TEST_F(EncodedFrameFiles, LosslessStreamUnderABaselineSyntaxIsDecodedLossless) {
     o.height = 48;
     const std::vector<int> samples = test::losslessSamples(o);
     const auto path = dir / "sof3.dcm";
-    test::writeEncapsulatedImage(path, test::ImageSpec{}, "1.2.840.10008.1.2.4.50",
+    test::writeEncapsulatedImage(path, test::ImageShape{}, "1.2.840.10008.1.2.4.50",
                                  {test::encodeLossless(samples, o)});
     const test::EncapsulatedFile file = test::encapsulatedFile(path);
     void* block = loadJpegFrame(file.frame(path, 0), "1.2.840.10008.1.2.4.50",
@@ -104,7 +104,7 @@ TEST_F(EncodedFrameFiles, LosslessStreamUnderABaselineSyntaxIsDecodedLossless) {
 
 TEST_F(EncodedFrameFiles, LibjpegFatalErrorIsShownInABoxAndFailsTheFrame) {
     const auto path = dir / "garbage.dcm";
-    test::writeEncapsulatedImage(path, test::ImageSpec{}, "1.2.840.10008.1.2.4.50",
+    test::writeEncapsulatedImage(path, test::ImageShape{}, "1.2.840.10008.1.2.4.50",
                                  {Bytes{0x12, 0x34, 0x56, 0x78}});
     const test::EncapsulatedFile file = test::encapsulatedFile(path);
     void* block = loadJpegFrame(file.frame(path, 0), "1.2.840.10008.1.2.4.50",
@@ -134,7 +134,7 @@ TEST_F(EncodedFrameFiles, DctFrameOfAnotherLayoutIsRefused) {
         SCOPED_TRACE(c.name);
         const auto native = dir / "native.dcm";
         const auto compressed = dir / "compressed.dcm";
-        test::ImageSpec image;
+        test::ImageShape image;
         image.bitsStored = c.bits;
         test::writeNativeImage(native, image);
         ASSERT_NO_FATAL_FAILURE(
@@ -172,7 +172,7 @@ TEST_F(EncodedFrameFiles, UnopenableFileIsReportedAsEachDecoderDoes) {
 TEST_F(EncodedFrameFiles, OffsetsOutsideTheDataGiveNoImage) {
     const auto native = dir / "native.dcm";
     const auto compressed = dir / "rle.dcm";
-    test::writeNativeImage(native, test::ImageSpec{});
+    test::writeNativeImage(native, test::ImageShape{});
     ASSERT_NO_FATAL_FAILURE(test::runTool({"dcmcrle", native.string(), compressed.string()}));
     const FrameLayout layout{40, 48, 1, 1};
     for (std::uint32_t offset : {0u, 4u, 0xFFFFFFF0u}) {

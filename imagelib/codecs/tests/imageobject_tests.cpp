@@ -20,14 +20,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct ImageCase {
     const char* name;
-    test::ImageSpec spec;
+    test::ImageShape shape;
     std::vector<std::string> compress;
     const char* decompressTool;
     int tolerance;
 };
 
-test::ImageSpec spec(int bits, int samples, int frames, std::uint16_t size = 64) {
-    test::ImageSpec s;
+test::ImageShape shape(int bits, int samples, int frames, std::uint16_t size = 64) {
+    test::ImageShape s;
     s.rows = size;
     s.columns = size;
     s.bitsStored = bits;
@@ -57,7 +57,7 @@ TEST_P(ImageObjectFrames, RawImagesEqualDcmtkDecompression) {
     const auto native = dir / "native.dcm";
     const auto compressed = dir / "compressed.dcm";
     const auto reference = dir / "reference.dcm";
-    test::writeNativeImage(native, c.spec);
+    test::writeNativeImage(native, c.shape);
     std::vector<std::string> compress = c.compress;
     compress.push_back(native.string());
     compress.push_back(compressed.string());
@@ -66,13 +66,13 @@ TEST_P(ImageObjectFrames, RawImagesEqualDcmtkDecompression) {
         test::runTool({c.decompressTool, compressed.string(), reference.string()}));
     const auto expected = test::nativeFrames(reference);
     if (std::string(c.name).ends_with("Fragmented"))
-        ASSERT_GT(test::encapsulatedFile(compressed).fragmentCount, std::size_t(c.spec.frames));
+        ASSERT_GT(test::encapsulatedFile(compressed).fragmentCount, std::size_t(c.shape.frames));
 
     KVT_DicomImage image(compressed.c_str());
     ASSERT_EQ(image.IsEncoded(), 1);
-    ASSERT_EQ(image.GetNumber(), c.spec.frames);
+    ASSERT_EQ(image.GetNumber(), c.shape.frames);
     // Frames in reverse order: each is decoded on its own, whatever was decoded before.
-    for (int frame = c.spec.frames - 1; frame >= 0; --frame) {
+    for (int frame = c.shape.frames - 1; frame >= 0; --frame) {
         const Bytes decoded = rawFrame(image, frame);
         ASSERT_EQ(decoded.size(), expected[std::size_t(frame)].size()) << "frame " << frame;
         int largest = 0;
@@ -88,28 +88,28 @@ TEST_P(ImageObjectFrames, RawImagesEqualDcmtkDecompression) {
 INSTANTIATE_TEST_SUITE_P(
     Codecs, ImageObjectFrames,
     ::testing::Values(
-        ImageCase{"RleMultiFrame", spec(8, 1, 3), {"dcmcrle"}, "dcmdrle", 0},
-        ImageCase{"RleRgb", spec(8, 3, 1), {"dcmcrle"}, "dcmdrle", 0},
-        ImageCase{"Rle16BitFragmented", spec(16, 1, 2, 96), {"dcmcrle", "+fs", "2"}, "dcmdrle", 0},
-        ImageCase{"LosslessSv1", spec(12, 1, 2), {"dcmcjpeg", "+el", "+sv", "1"}, "dcmdjpeg", 0},
+        ImageCase{"RleMultiFrame", shape(8, 1, 3), {"dcmcrle"}, "dcmdrle", 0},
+        ImageCase{"RleRgb", shape(8, 3, 1), {"dcmcrle"}, "dcmdrle", 0},
+        ImageCase{"Rle16BitFragmented", shape(16, 1, 2, 96), {"dcmcrle", "+fs", "2"}, "dcmdrle", 0},
+        ImageCase{"LosslessSv1", shape(12, 1, 2), {"dcmcjpeg", "+el", "+sv", "1"}, "dcmdjpeg", 0},
         ImageCase{"LosslessSv7Fragmented",
-                  spec(16, 1, 2, 96),
+                  shape(16, 1, 2, 96),
                   {"dcmcjpeg", "+el", "+sv", "7", "+fs", "2"},
                   "dcmdjpeg",
                   0},
-        ImageCase{"Extended12Bit", spec(12, 1, 2), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0},
+        ImageCase{"Extended12Bit", shape(12, 1, 2), {"dcmcjpeg", "+ee"}, "dcmdjpeg", 0},
         ImageCase{"Extended12BitFragmented",
-                  spec(12, 1, 2, 96),
+                  shape(12, 1, 2, 96),
                   {"dcmcjpeg", "+ee", "+fs", "1"},
                   "dcmdjpeg",
                   0},
-        ImageCase{"Extended12BitRgb", spec(12, 3, 1), {"dcmcjpeg", "+ee", "+cr"}, "dcmdjpeg", 0},
+        ImageCase{"Extended12BitRgb", shape(12, 3, 1), {"dcmcjpeg", "+ee", "+cr"}, "dcmdjpeg", 0},
         ImageCase{"BaselineFragmented",
-                  spec(8, 1, 2, 96),
+                  shape(8, 1, 2, 96),
                   {"dcmcjpeg", "+eb", "+fs", "1"},
                   "dcmdjpeg",
                   0},
-        ImageCase{"BaselineYbrFull422", spec(8, 3, 2), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1}),
+        ImageCase{"BaselineYbrFull422", shape(8, 3, 2), {"dcmcjpeg", "+eb"}, "dcmdjpeg", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ImageObjectFailures : public ::testing::Test {
@@ -120,7 +120,7 @@ protected:
     // A two-frame file of `bits`-bit samples compressed with `option`.
     test::EncapsulatedFile compress(int bits, const char* option) {
         const auto native = dir / "native.dcm";
-        test::writeNativeImage(native, spec(bits, 1, 2));
+        test::writeNativeImage(native, shape(bits, 1, 2));
         test::runTool({"dcmcjpeg", option, native.string(), compressed.string()});
         return test::encapsulatedFile(compressed);
     }
