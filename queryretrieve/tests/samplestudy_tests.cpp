@@ -17,7 +17,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace fendra::test;
 
@@ -36,6 +39,15 @@ std::string joined(std::initializer_list<std::string> fields) {
 
 std::string tag(const QJsonObject& resource, const char* group, const char* name) {
     return resource[group].toObject()[name].toString().toStdString();
+}
+
+// One line per Orthanc resource of `resources`, as `line` writes it.
+Lines linesOf(const QJsonArray& resources,
+              const std::function<std::string(const QJsonObject&)>& line) {
+    Lines lines;
+    for (const auto& value : resources)
+        lines.insert(line(value.toObject()));
+    return lines;
 }
 
 // What Orthanc holds, as it lists its patients, studies, series and instances.
@@ -134,15 +146,12 @@ TEST_F(SampleStudyOnOrthanc, EveryListLevelGivesTheRecordsOrthancHolds) {
              return lines;
          },
          [&] {
-             Lines lines;
-             for (const auto& value : held.patients) {
-                 const QJsonObject p = value.toObject();
-                 lines.insert(joined({tag(p, "MainDicomTags", "PatientID"),
-                                      tag(p, "MainDicomTags", "PatientName"),
-                                      tag(p, "MainDicomTags", "PatientBirthDate"),
-                                      tag(p, "MainDicomTags", "PatientSex")}));
-             }
-             return lines;
+             return linesOf(held.patients, [](const QJsonObject& p) {
+                 return joined({tag(p, "MainDicomTags", "PatientID"),
+                                tag(p, "MainDicomTags", "PatientName"),
+                                tag(p, "MainDicomTags", "PatientBirthDate"),
+                                tag(p, "MainDicomTags", "PatientSex")});
+             });
          }},
         {"study", false,
          [&] {
@@ -157,20 +166,17 @@ TEST_F(SampleStudyOnOrthanc, EveryListLevelGivesTheRecordsOrthancHolds) {
              return lines;
          },
          [&] {
-             Lines lines;
-             for (const auto& value : held.studies) {
-                 const QJsonObject s = value.toObject();
-                 lines.insert(joined({tag(s, "MainDicomTags", "StudyInstanceUID"),
-                                      tag(s, "MainDicomTags", "StudyDate"),
-                                      tag(s, "MainDicomTags", "ReferringPhysicianName"),
-                                      tag(s, "MainDicomTags", "StudyDescription"),
-                                      tag(s, "MainDicomTags", "StudyID"),
-                                      tag(s, "PatientMainDicomTags", "PatientID"),
-                                      tag(s, "PatientMainDicomTags", "PatientName"),
-                                      tag(s, "PatientMainDicomTags", "PatientBirthDate"),
-                                      tag(s, "PatientMainDicomTags", "PatientSex")}));
-             }
-             return lines;
+             return linesOf(held.studies, [](const QJsonObject& s) {
+                 return joined({tag(s, "MainDicomTags", "StudyInstanceUID"),
+                                tag(s, "MainDicomTags", "StudyDate"),
+                                tag(s, "MainDicomTags", "ReferringPhysicianName"),
+                                tag(s, "MainDicomTags", "StudyDescription"),
+                                tag(s, "MainDicomTags", "StudyID"),
+                                tag(s, "PatientMainDicomTags", "PatientID"),
+                                tag(s, "PatientMainDicomTags", "PatientName"),
+                                tag(s, "PatientMainDicomTags", "PatientBirthDate"),
+                                tag(s, "PatientMainDicomTags", "PatientSex")});
+             });
          }},
         {"series", false,
          [&] {
@@ -188,15 +194,12 @@ TEST_F(SampleStudyOnOrthanc, EveryListLevelGivesTheRecordsOrthancHolds) {
              return lines;
          },
          [&] {
-             Lines lines;
-             for (const auto& value : held.series) {
-                 const QJsonObject s = value.toObject();
-                 lines.insert(joined({held.studyUid.at(s["ParentStudy"].toString()),
-                                      tag(s, "MainDicomTags", "SeriesInstanceUID"),
-                                      tag(s, "MainDicomTags", "Modality"),
-                                      tag(s, "MainDicomTags", "SeriesNumber")}));
-             }
-             return lines;
+             return linesOf(held.series, [&](const QJsonObject& s) {
+                 return joined({held.studyUid.at(s["ParentStudy"].toString()),
+                                tag(s, "MainDicomTags", "SeriesInstanceUID"),
+                                tag(s, "MainDicomTags", "Modality"),
+                                tag(s, "MainDicomTags", "SeriesNumber")});
+             });
          }},
         {"image", false,
          [&] {
@@ -213,14 +216,11 @@ TEST_F(SampleStudyOnOrthanc, EveryListLevelGivesTheRecordsOrthancHolds) {
              return lines;
          },
          [&] {
-             Lines lines;
-             for (const auto& value : held.instances) {
-                 const QJsonObject i = value.toObject();
-                 lines.insert(joined({held.seriesUid.at(i["ParentSeries"].toString()),
-                                      tag(i, "MainDicomTags", "SOPInstanceUID"),
-                                      tag(i, "MainDicomTags", "InstanceNumber")}));
-             }
-             return lines;
+             return linesOf(held.instances, [&](const QJsonObject& i) {
+                 return joined({held.seriesUid.at(i["ParentSeries"].toString()),
+                                tag(i, "MainDicomTags", "SOPInstanceUID"),
+                                tag(i, "MainDicomTags", "InstanceNumber")});
+             });
          }},
     };
     ASSERT_EQ(held.instances.size(), static_cast<qsizetype>(sampleFiles_ + 1));

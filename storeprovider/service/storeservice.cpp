@@ -113,6 +113,10 @@ struct StoreService::Impl {
         setLoggerLevel("dcmtk.dcmdata", levels[level]);
     }
 
+    // A request that a started worker is about to take must neither start a second worker
+    // nor be refused.
+    bool takesRequests() const { return isListening && pendingAccepts.load() == 0; }
+
     void waitForPendingAccepts() {
         while (pendingAccepts.load() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -180,8 +184,7 @@ void StoreService::stop() {
 
 bool StoreService::waitForRequest(std::chrono::milliseconds timeout) {
     Impl& d = *impl_;
-    // A request that a started worker is about to take must not start a second one.
-    if (!d.isListening || d.pendingAccepts.load() > 0) {
+    if (!d.takesRequests()) {
         std::this_thread::sleep_for(timeout);
         return false;
     }
@@ -192,9 +195,7 @@ bool StoreService::waitForRequest(std::chrono::milliseconds timeout) {
 bool StoreService::pollTick() {
     Impl& d = *impl_;
     d.reapFinishedWorkers();
-    // The request a started worker is about to take must neither start a second worker nor
-    // be refused.
-    if (!d.isListening || d.pendingAccepts.load() > 0)
+    if (!d.takesRequests())
         return false;
     if (ASC_associationWaiting(d.network, 0)) {
         if (d.active.load() < d.settings.MaxNbAss) {
