@@ -136,6 +136,9 @@ private:
     void ForgetAllDibs();
     // Loads the frame by its class and converts grey frames to stored values; 1 when loaded.
     int LoadRawFrame(int frame);
+    // Turns the frame's colour samples deeper than 8 bits (little-endian words, interleaved)
+    // into the raw image's 8-bit triplets; 1 when the frame holds triplets afterwards.
+    int NarrowColourFrame(int frame);
     CRawImgDesc DescribeFreshRawFrame() const;
     // kvMakeWidthLevel on the frame's raw image, or what it gave for the same raw image before.
     void MeasureRawFrame(int frame, CRawImgDesc& desc, bool fresh);

@@ -1,5 +1,6 @@
 // Loading of native (uncompressed) frames into raw images: grey, RGB and palette layouts, the
-// stored-value conversion of grey frames, and the per-frame raw image accessors.
+// stored-value conversion of grey frames, the narrowing of deep colour frames (native or
+// decoded) to the raw image's 8-bit triplets, and the per-frame raw image accessors.
 #include "imagelib/image/dicomimage.h"
 
 #include "imagelib/bitmap/diagnostic.h"
@@ -117,10 +118,11 @@ int KVT_DicomImage::LoadPalettePixelData(int frame) {
 }
 
 int KVT_DicomImage::LoadRGBPixelData(int frame) {
-    if (!IsFrameInRange(frame) || bitsAllocated != 8)
+    if (!IsFrameInRange(frame) || !isGreyOrPaletteDepth(bitsAllocated))
         return 0;
     std::size_t pixelCount = std::size_t(rows) * columns;
-    std::size_t bytes = std::size_t(columns) * (bitsAllocated / 8) * rows * 3;
+    std::size_t sampleBytes = bitsAllocated / 8;
+    std::size_t bytes = std::size_t(columns) * sampleBytes * rows * 3;
     const char* step = planarConfiguration ? "LoadRGBPixelData [Planar]" : "LoadRGBPixelData";
     void* block = readFrameForStep(fileName, frame, bytes, step, false);
     if (!block)
@@ -138,11 +140,35 @@ int KVT_DicomImage::LoadRGBPixelData(int frame) {
     {
         gravon::LockedBlock planar(block);
         gravon::LockedBlock target(interleaved);
-        gravon::interleavePlanarRgb(planar.bytes(), target.bytes(), pixelCount);
+        gravon::interleavePlanarRgb(planar.bytes(), target.bytes(), pixelCount, sampleBytes);
     }
     platform::globalFree(block);
     StoreRawFrame(frame, interleaved);
     return 1;
+}
+
+int KVT_DicomImage::NarrowColourFrame(int frame) {
+    if (bitsAllocated == 8)
+        return 1;
+    const std::size_t samples = std::size_t(rows) * columns * 3;
+    void* narrow = platform::globalAlloc(samples);
+    if (!narrow)
+        gravon::diagnostic("LoadRGBPixelData () : Out of Memory");
+    bool narrowed = false;
+    if (narrow) {
+        gravon::LockedBlock wide(pixelBuffers[frame]);
+        gravon::LockedBlock target(narrow);
+        narrowed = wide && target && wide.size() / 2 >= samples;
+        if (narrowed)
+            gravon::narrowColourSamples(wide.bytes(), target.bytes(), samples, highBit + 1);
+    }
+    if (!narrowed) {
+        platform::globalFree(narrow);
+        narrow = nullptr;
+    }
+    // The wide samples are no raw image: the frame keeps the triplets or nothing.
+    StoreRawFrame(frame, narrow);
+    return narrowed;
 }
 
 int KVT_DicomImage::RescaleMonochrome2PixelData(int frame) {
@@ -164,13 +190,15 @@ int KVT_DicomImage::RescaleMonochrome2PixelData(int frame) {
 }
 
 int KVT_DicomImage::LoadRawFrame(int frame) {
+    const gravon::PhotometricClass frameClass = gravon::classifyPhotometric(photometric);
     if (isEncoded)
-        return LoadEncodedPixelData(frame);
-    switch (gravon::classifyPhotometric(photometric)) {
+        return LoadEncodedPixelData(frame) &&
+               (frameClass != gravon::PhotometricClass::Rgb || NarrowColourFrame(frame));
+    switch (frameClass) {
     case gravon::PhotometricClass::Grey:
         return LoadMonochrome2PixelData(frame) && RescaleMonochrome2PixelData(frame);
     case gravon::PhotometricClass::Rgb:
-        return LoadRGBPixelData(frame);
+        return LoadRGBPixelData(frame) && NarrowColourFrame(frame);
     case gravon::PhotometricClass::Palette:
         return LoadPalettePixelData(frame);
     case gravon::PhotometricClass::None:

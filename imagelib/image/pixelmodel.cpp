@@ -61,11 +61,28 @@ void convertToStoredValues(unsigned char* pixels, std::size_t pixelCount,
 }
 
 void interleavePlanarRgb(const unsigned char* planar, unsigned char* interleaved,
-                         std::size_t pixelCount) {
+                         std::size_t pixelCount, std::size_t sampleBytes) {
     for (std::size_t plane = 0; plane < 3; ++plane) {
-        const unsigned char* source = planar + plane * pixelCount;
+        const unsigned char* source = planar + plane * pixelCount * sampleBytes;
         for (std::size_t j = 0; j < pixelCount; ++j)
-            interleaved[3 * j + plane] = source[j];
+            for (std::size_t b = 0; b < sampleBytes; ++b)
+                interleaved[(3 * j + plane) * sampleBytes + b] = source[j * sampleBytes + b];
+    }
+}
+
+std::uint8_t displayColourSample(std::uint16_t sample, int bitsStored) {
+    if (bitsStored >= 8)
+        return std::uint8_t(sample >> (bitsStored - 8));
+    return std::uint8_t(double(sample) * 255.0 / double((1u << bitsStored) - 1));
+}
+
+void narrowColourSamples(const unsigned char* words, unsigned char* bytes, std::size_t sampleCount,
+                         int bitsStored) {
+    bitsStored = bitsStored < 1 ? 1 : bitsStored > 16 ? 16 : bitsStored;
+    const auto mask = std::uint16_t((1u << bitsStored) - 1);
+    for (std::size_t i = 0; i < sampleCount; ++i) {
+        const auto sample = std::uint16_t(words[2 * i] | (words[2 * i + 1] << 8));
+        bytes[i] = displayColourSample(sample & mask, bitsStored);
     }
 }
 

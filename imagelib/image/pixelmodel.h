@@ -1,5 +1,5 @@
-// The stored-value model of grey frames (what windowing works on) and the rearrangement of
-// planar RGB frames into the interleaved raw image layout.
+// The stored-value model of grey frames (what windowing works on), the rearrangement of planar
+// RGB frames into the interleaved raw image layout, and the narrowing of deep colour samples.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +25,18 @@ std::uint16_t storedWordValue(std::uint16_t word, const StoredValueRule& rule);
 void convertToStoredValues(unsigned char* pixels, std::size_t pixelCount,
                            const StoredValueRule& rule);
 
-// Planes R..., G..., B... of `pixelCount` pixels each into triplets R, G, B.
+// Planes R..., G..., B... of `pixelCount` pixels each into triplets R, G, B, each sample
+// `sampleBytes` (1 or 2) bytes long.
 void interleavePlanarRgb(const unsigned char* planar, unsigned char* interleaved,
-                         std::size_t pixelCount);
+                         std::size_t pixelCount, std::size_t sampleBytes = 1);
+
+// A colour sample of `bitsStored` bits (1 to 16) shown with 8 bits: deeper samples keep their
+// top 8 bits, shallower ones are stretched over 0 to 255, as DCMTK renders colour images.
+std::uint8_t displayColourSample(std::uint16_t sample, int bitsStored);
+
+// `sampleCount` little-endian 16-bit colour samples, masked to the low `bitsStored` bits, into
+// one display byte each.
+void narrowColourSamples(const unsigned char* words, unsigned char* bytes, std::size_t sampleCount,
+                         int bitsStored);
 
 } // namespace gravon

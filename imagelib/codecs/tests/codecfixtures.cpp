@@ -40,7 +40,7 @@ void putImageAttributes(DcmDataset& data, const ImageShape& shape) {
     data.putAndInsertUint16(DCM_HighBit, Uint16(shape.bitsStored - 1));
     data.putAndInsertUint16(DCM_PixelRepresentation, shape.isSigned ? 1 : 0);
     if (shape.samples == 3)
-        data.putAndInsertUint16(DCM_PlanarConfiguration, 0);
+        data.putAndInsertUint16(DCM_PlanarConfiguration, shape.planar ? 1 : 0);
     if (shape.frames > 1)
         data.putAndInsertString(DCM_NumberOfFrames, std::to_string(shape.frames).c_str());
 }
@@ -96,15 +96,23 @@ void writeNativeImage(const std::filesystem::path& path, const ImageShape& shape
         const int jitter = int((noise >> 16) % 9) - 4;
         return std::clamp(int(wave * top) + jitter * (top / 255 + 1), 0, top);
     };
+    // Sample i of the file: in planar frames the planes follow each other.
+    auto stored = [&](std::size_t i) {
+        if (!shape.planar || shape.samples != 3)
+            return i;
+        const std::size_t pixels = samplesPerFrame / 3;
+        const std::size_t within = i % samplesPerFrame;
+        return i - within + (within % 3) * pixels + within / 3;
+    };
     if (bitsAllocatedOf(shape) == 8) {
         std::vector<Uint8> pixels(total);
         for (std::size_t i = 0; i < total; ++i)
-            pixels[i] = Uint8(sampleAt(i));
+            pixels[stored(i)] = Uint8(sampleAt(i));
         data.putAndInsertUint8Array(DCM_PixelData, pixels.data(), unsigned(total));
     } else {
         std::vector<Uint16> pixels(total);
         for (std::size_t i = 0; i < total; ++i)
-            pixels[i] = Uint16(sampleAt(i));
+            pixels[stored(i)] = Uint16(sampleAt(i));
         data.putAndInsertUint16Array(DCM_PixelData, pixels.data(), unsigned(total));
     }
     save(file, path, EXS_LittleEndianExplicit);

@@ -20,6 +20,7 @@ struct ImageShape {
     int samples = 1;
     int frames = 1;
     bool isSigned = false;
+    bool planar = false; // colour samples as three planes (Planar Configuration 1)
     std::string photometric = "MONOCHROME2";
 };
 

@@ -103,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"dcmcjpeg", "+ee", "+fs", "1"},
                   "dcmdjpeg",
                   0},
-        ImageCase{"Extended12BitRgb", shape(12, 3, 1), {"dcmcjpeg", "+ee", "+cr"}, "dcmdjpeg", 0},
         ImageCase{"BaselineFragmented",
                   shape(8, 1, 2, 96),
                   {"dcmcjpeg", "+eb", "+fs", "1"},

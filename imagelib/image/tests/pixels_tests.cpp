@@ -166,11 +166,11 @@ TEST_F(ImagePixels, UntrustworthyPixelDataFailsTheFrame) {
          [](DicomFixture& f) { f.pixelWords(std::vector<std::uint16_t>(16, 7)); }, ""},
         {"bits allocated 32", 4, 4, 32, "MONOCHROME2",
          [](DicomFixture& f) { f.pixelWords(std::vector<std::uint16_t>(32, 7)); }, ""},
-        {"RGB with 16 bits allocated", 2, 2, 16, "RGB",
+        {"16-bit RGB holding bytes, not words", 2, 2, 16, "RGB",
          [](DicomFixture& f) {
-             f.us(DCM_SamplesPerPixel, 3).pixelWords(std::vector<std::uint16_t>(12));
+             f.us(DCM_SamplesPerPixel, 3).pixelWords(std::vector<std::uint16_t>(6));
          },
-         ""},
+         "LoadRGBPixelData () : PixelData shorter than the frame\n"},
         {"RGB with one plane only", 4, 4, 8, "RGB",
          [](DicomFixture& f) {
              f.us(DCM_SamplesPerPixel, 3)
