@@ -1,0 +1,17 @@
+#include "presetwindow.h"
+
+#include "overlaytext.h"
+
+namespace tavion {
+
+Window presetWindow(long presetWidth, long presetLevel, const QString& modality, long minValue,
+                    long maxValue) {
+    if (presetWidth == 0 && presetLevel == 0) {
+        const long width = maxValue - minValue;
+        return {width, minValue + width / 2};
+    }
+    const bool ct = modality == QLatin1String("CT");
+    return {presetWidth, ct ? presetLevel + kCtStoredOffset : presetLevel};
+}
+
+} // namespace tavion
