@@ -1,0 +1,202 @@
+#include "viewer/browsers/diskscanner.h"
+
+#include "contracts/morvel32.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace tavion {
+namespace {
+
+constexpr const char* kDicomDirClassUid = "1.2.840.10008.1.3.10";
+
+struct DataSetCloser {
+    void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
+};
+using DataSet = std::unique_ptr<DCT_Node, DataSetCloser>;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using Directory = std::unique_ptr<DIR, DirCloser>;
+
+// The text of `id` (at most 255 bytes, as the browsers always read them), or `absent`.
+QString text(const DCT_Node& root, ElementIdType id, const QString& absent,
+             bool* present = nullptr) {
+    const DCT_Node* node = root.FindNode(id);
+    if (present) {
+        *present = node != nullptr;
+    }
+    if (!node) {
+        return absent;
+    }
+    char value[256] = {};
+    node->GetValue(value, sizeof value);
+    return QString::fromLatin1(value);
+}
+
+int integer(const DCT_Node& root, ElementIdType id, int absent) {
+    const DCT_Node* node = root.FindNode(id);
+    return node ? node->GetDSIntValue() : absent;
+}
+
+unsigned short unsignedShort(const DCT_Node& root, ElementIdType id) {
+    const DCT_Node* node = root.FindNode(id);
+    return node ? node->GetUSValue() : 0;
+}
+
+enum class EntryKind { File, Directory, Other };
+
+// Symbolic links count as what they point to, but a linked directory is never entered, so a
+// link back up the tree cannot make the scan run for ever.
+EntryKind kindOf(const QByteArray& dirPath, const dirent& entry, bool* realDirectory) {
+    *realDirectory = entry.d_type == DT_DIR;
+    if (entry.d_type == DT_DIR) {
+        return EntryKind::Directory;
+    }
+    if (entry.d_type == DT_REG) {
+        return EntryKind::File;
+    }
+    struct stat info {};
+    const QByteArray full = dirPath + entry.d_name;
+    if (::stat(full.constData(), &info) != 0) {
+        return EntryKind::Other;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (entry.d_type == DT_UNKNOWN) {
+            struct stat own {};
+            *realDirectory = ::lstat(full.constData(), &own) == 0 && S_ISDIR(own.st_mode);
+        }
+        return EntryKind::Directory;
+    }
+    return EntryKind::File;
+}
+
+} // namespace
+
+bool isHeaderlessDicomStart(const unsigned char* head, std::size_t length) {
+    static constexpr unsigned char groupLength[8] = {0x08, 0, 0, 0, 0x04, 0, 0, 0};
+    static constexpr unsigned char imageType[4] = {0x08, 0, 0x08, 0};
+    return length >= 8 &&
+           (std::memcmp(head, groupLength, 8) == 0 || std::memcmp(head, imageType, 4) == 0);
+}
+
+DiskScanner::DiskScanner(BrowseState& state, bool partTenOnly, ScanProgress& progress)
+    : state_(state), partTenOnly_(partTenOnly), progress_(progress) {}
+
+void DiskScanner::scanDirectory(const QString& dir, bool recurse) {
+    const QByteArray dirPath = (dir + u'/').toLocal8Bit();
+    {
+        Directory handle(::opendir(dirPath.constData()));
+        if (!handle) {
+            return;
+        }
+        bool first = true;
+        while (const dirent* entry = ::readdir(handle.get())) {
+            bool realDirectory = false;
+            if (kindOf(dirPath, *entry, &realDirectory) == EntryKind::File) {
+                checkFile(dir, QString::fromLocal8Bit(entry->d_name));
+            }
+            if (!first && state_.stopRequested) {
+                break;
+            }
+            first = false;
+        }
+    }
+    if (recurse) {
+        scanSubdirectories(dir);
+    }
+}
+
+void DiskScanner::scanSubdirectories(const QString& dir) {
+    const QByteArray dirPath = (dir + u'/').toLocal8Bit();
+    Directory handle(::opendir(dirPath.constData()));
+    if (!handle) {
+        return;
+    }
+    bool first = true;
+    while (const dirent* entry = ::readdir(handle.get())) {
+        bool realDirectory = false;
+        if (kindOf(dirPath, *entry, &realDirectory) == EntryKind::Directory && realDirectory &&
+            entry->d_name[0] != '.') {
+            scanDirectory(dir + u'/' + QString::fromLocal8Bit(entry->d_name), true);
+        }
+        if (!first && state_.stopRequested) {
+            break;
+        }
+        first = false;
+    }
+}
+
+bool DiskScanner::looksLikeDicom(const QByteArray& path) const {
+    if (dcIsDicomFile(path.constData())) {
+        return true;
+    }
+    if (partTenOnly_) {
+        return false;
+    }
+    std::FILE* file = std::fopen(path.constData(), "rb");
+    if (!file) {
+        return false;
+    }
+    unsigned char head[8];
+    const std::size_t read = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return isHeaderlessDicomStart(head, read);
+}
+
+bool DiskScanner::checkFile(const QString& dir, const QString& name) {
+    const QString path = dir + u'/' + name;
+    progress_.status(QStringLiteral("Checking ") + path);
+    const QByteArray localPath = path.toLocal8Bit();
+    if (!looksLikeDicom(localPath)) {
+        return false;
+    }
+    // Attributes only: the pixel data of a large multi-frame file stays on disk.
+    const DataSet root(dcOpenDataSetFile(localPath.constData(), dcOpenAttributes));
+    if (!root) {
+        return false;
+    }
+    if (text(*root, dcMediaStorageSOPClassUID, QStringLiteral("?")) ==
+        QLatin1String(kDicomDirClassUid)) {
+        return false;
+    }
+
+    bool namePresent = false;
+    const QString name0010 = text(*root, dcPatientName, {}, &namePresent);
+    CBrowsePatient& patient = findOrAddPatient(state_.tree, text(*root, dcPatientID, {}),
+                                               shownPatientName(name0010, namePresent));
+
+    CBrowseStudy study;
+    study.date = text(*root, dcStudyDate, {});
+    study.modality = text(*root, dcModality, {});
+    study.manufacturer = text(*root, dcManufacturer, {});
+    study.studyUid = text(*root, dcStudyInstanceUID, QStringLiteral("no study UID"));
+    CBrowseStudy& foundStudy = findOrAddStudy(patient, std::move(study));
+
+    CBrowseSeries series;
+    series.description = text(*root, dcSeriesDescription, {});
+    series.seriesUid = text(*root, dcSeriesInstanceUID, QStringLiteral("no series UID"));
+    CBrowseSeries& foundSeries = findOrAddSeries(foundStudy, std::move(series));
+
+    CBrowseImage image;
+    image.imageNumber = integer(*root, dcInstanceNumber, 0);
+    image.rows = unsignedShort(*root, dcRows);
+    image.columns = unsignedShort(*root, dcColumns);
+    image.frames = integer(*root, dcNumberOfFrames, 1);
+    image.photometric = text(*root, dcPhotometricInterpretation, QStringLiteral("no Photo. info"));
+    image.imageUid = text(*root, dcSOPInstanceUID, QStringLiteral("no image UID"));
+    image.fileName = name;
+    image.path = path;
+    if (!addImage(foundSeries, std::move(image))) {
+        return false;
+    }
+    state_.imagesFound += 1;
+    progress_.imageAdded(state_.imagesFound);
+    return true;
+}
+
+} // namespace tavion
