@@ -282,15 +282,14 @@ void BrowseModel::cancel() {
     }
 }
 
-bool BrowseModel::storeOne(const StoreOrder& order, const CBrowseImage& image, int k, int n) {
+bool BrowseModel::storeOne(const DicomStoreChoice& choice, const CBrowseImage& image, int k,
+                           int n) {
     AnonymizedCopy copy;
-    if (order.anonymization) {
+    if (choice.anonymize) {
         fields.statusText = QString::asprintf("[%d/%d] Anonymization", k, n);
         showFields();
         pump(10);
-        const AnonymizationOrder& anonymization = *order.anonymization;
-        copy = anonymizeFile(image.path, anonymization.newId, anonymization.newName,
-                             anonymization.darken);
+        copy = anonymizeFile(image.path, choice.newId, choice.newName, choice.darkenRect());
         if (!copy) {
             // Sending the file itself would let the patient's identity leave the workstation.
             showBrowserMessage(QStringLiteral("Anonymization failed for image\n") + image.path);
@@ -304,14 +303,14 @@ bool BrowseModel::storeOne(const StoreOrder& order, const CBrowseImage& image, i
     showFields();
     pump(5);
     const QString file = copy ? QString::fromLocal8Bit(copy.path().c_str()) : image.path;
-    if (!storeFileResponsively(order, file)) {
+    if (!storeFileResponsively(choice, file)) {
         showBrowserMessage(QStringLiteral("Transfer failed for image\n") + image.path);
         return false;
     }
     return true;
 }
 
-void BrowseModel::storeSelection(StoreOrderAsker& asker) {
+void BrowseModel::storeSelection(StoreChoiceAsker& asker) {
     const std::vector<int> selected = list(BrowseLevel::Images).selection();
     const int n = int(selected.size());
     if (n == 0) {
@@ -320,15 +319,15 @@ void BrowseModel::storeSelection(StoreOrderAsker& asker) {
         return;
     }
     const QString section = QString::fromLatin1(kSettingsSection);
-    std::optional<StoreOrder> order =
-        asker.askStoreOrder(profile().readString(section, "MyAETitle", "TAVION"));
-    if (!order) {
+    std::optional<DicomStoreChoice> choice =
+        asker.askStoreChoice(profile().readString(section, "MyAETitle", "TAVION"));
+    if (!choice) {
         return;
     }
-    if (order->ownAeTitle.isEmpty()) {
-        order->ownAeTitle = QStringLiteral("TAVION");
+    if (choice->ownTitle.isEmpty()) {
+        choice->ownTitle = QStringLiteral("TAVION");
     }
-    profile().writeString(section, "MyAETitle", order->ownAeTitle);
+    profile().writeString(section, "MyAETitle", choice->ownTitle);
 
     // The lines are copied first: nothing below may change the list, but the loop pumps events.
     std::vector<const CBrowseImage*> images;
@@ -341,7 +340,7 @@ void BrowseModel::storeSelection(StoreOrderAsker& asker) {
     setBusy(true);
     int k = 1;
     for (const CBrowseImage* image : images) {
-        if (state().stopRequested || !storeOne(*order, *image, k, n)) {
+        if (state().stopRequested || !storeOne(*choice, *image, k, n)) {
             break;
         }
         k += 1;

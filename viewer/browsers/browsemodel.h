@@ -6,7 +6,7 @@
 #include "viewer/browsers/browselistbox.h"
 #include "viewer/browsers/browsesource.h"
 #include "viewer/browsers/scanprogress.h"
-#include "viewer/browsers/storeorder.h"
+#include "viewer/browsers/storebatch.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -62,7 +62,7 @@ public:
     void open();
     // Button 2 ("Cancel", "Abort", "Close") and closing the window.
     void cancel();
-    void storeSelection(StoreOrderAsker& asker);
+    void storeSelection(StoreChoiceAsker& asker);
 
     // The preview could not be loaded: nothing is drawn until the selection changes.
     void clearPreview() { state().previewPath.clear(); }
@@ -84,7 +84,7 @@ private:
     void pump(int rounds);
     void refreshWhenDue();
     void setBusy(bool busy);
-    bool storeOne(const StoreOrder& order, const CBrowseImage& image, int k, int n);
+    bool storeOne(const DicomStoreChoice& choice, const CBrowseImage& image, int k, int n);
 
     std::unique_ptr<BrowseSource> source_;
     BrowseView* view_ = nullptr;

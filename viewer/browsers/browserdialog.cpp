@@ -185,9 +185,7 @@ void CBrowserDialog::reject() {
 }
 
 void CBrowserDialog::storeSelection() {
-    if (storeAsker_) {
-        model_.storeSelection(*storeAsker_);
-    }
+    model_.storeSelection(storeAsker_ ? *storeAsker_ : storeDialog_);
 }
 
 void CBrowserDialog::listSelectionChanged(BrowseLevel level) {

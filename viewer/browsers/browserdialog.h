@@ -36,7 +36,7 @@ class CBrowserDialog : public QDialog, private BrowseView {
 public:
     BrowseModel& model() { return model_; }
     // Replaces the store dialog (tests answer it themselves); not owned, null restores it.
-    void setStoreOrderAsker(StoreOrderAsker* asker) { storeAsker_ = asker; }
+    void setStoreChoiceAsker(StoreChoiceAsker* asker) { storeAsker_ = asker; }
     QString directory() const { return model_.fields.directory; }
 
     void reject() override; // Escape and the window's close button act as button 2
@@ -60,7 +60,8 @@ private:
     void closeDialog(bool accepted) override;
 
     BrowseModel model_;
-    StoreOrderAsker* storeAsker_ = nullptr;
+    StoreChoiceAsker* storeAsker_ = nullptr;
+    StoreDialogAsker storeDialog_;
     std::array<QListWidget*, 4> lists_{};
     std::array<int, 4> shownRevision_{-1, -1, -1, -1};
     bool showingList_ = false;

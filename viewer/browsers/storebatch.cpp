@@ -1,19 +1,24 @@
-#include "viewer/browsers/storeorder.h"
+#include "viewer/browsers/storebatch.h"
 
 #include "contracts/ostrel32.h"
 #include "platform/ui.h"
+#include "viewer/browsers/dicomstoredlg.h"
 
 #include <chrono>
 #include <future>
 
 namespace tavion {
 
-bool storeFileResponsively(const StoreOrder& order, const QString& file) {
-    const QByteArray own = order.ownAeTitle.toLatin1();
-    const QByteArray called = order.calledAeTitle.toLatin1();
-    const QByteArray host = order.host.toLatin1();
+std::optional<DicomStoreChoice> StoreDialogAsker::askStoreChoice(const QString& ownTitle) {
+    return runDicomStoreDialog(ownTitle);
+}
+
+bool storeFileResponsively(const DicomStoreChoice& choice, const QString& file) {
+    const QByteArray own = choice.ownTitle.toLatin1();
+    const QByteArray called = choice.calledTitle.toLatin1();
+    const QByteArray host = choice.host.toLatin1();
     const QByteArray path = file.toLocal8Bit();
-    const int port = order.port;
+    const int port = choice.port;
     std::future<int> result = std::async(std::launch::async, [&] {
         return kvDcmStore(own.constData(), called.constData(), host.constData(), port,
                           path.constData());
