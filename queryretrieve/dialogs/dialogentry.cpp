@@ -1,5 +1,6 @@
 // The two exported dialog functions: peers copied from the caller's strings or arrays, the
-// query dialog run modally, in an application of its own when the caller has none.
+// query dialog run modally, in an application of its own when the caller has none; a caller
+// with an application without widgets gets a line on standard error and no dialog.
 #include "queryretrieve/fendra32.h"
 
 #include "queryretrieve/dialogs/language.h"
@@ -8,6 +9,7 @@
 #include "queryretrieve/engine/peerlist.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -32,7 +34,14 @@ std::vector<DicomPeer> copyPeers(DicomPeer** peers) {
 void runDialog(const char* callingAE, std::vector<DicomPeer> queryPeers,
                std::vector<DicomPeer> destinationPeers) {
     std::unique_ptr<QApplication> ownApplication;
-    if (!QApplication::instance()) {
+    if (QCoreApplication::instance() && !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // A host without widgets: a dialog would end the process.
+        std::fprintf(stderr, "Fendra32: the query/retrieve dialog needs a QApplication; the host "
+                             "has only a QCoreApplication\n");
+        std::fflush(stderr);
+        return;
+    }
+    if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "Fendra32";
         static char* argv[] = {name, nullptr};

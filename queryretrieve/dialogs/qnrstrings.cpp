@@ -31,6 +31,10 @@ const Entry kStrings[] = {
     {kClose, QT_TRANSLATE_NOOP("Fendra32", "Close")},
     {kBirthdate, QT_TRANSLATE_NOOP("Fendra32", "Birthdate: %s")},
     {kRetrieveError, QT_TRANSLATE_NOOP("Fendra32", "Retireve Error")},
+    {kPatientListError, QT_TRANSLATE_NOOP("Fendra32", "Patient List Error")},
+    {kStudyListError, QT_TRANSLATE_NOOP("Fendra32", "Study List Error")},
+    {kSeriesListError, QT_TRANSLATE_NOOP("Fendra32", "Series List Error")},
+    {kImageListError, QT_TRANSLATE_NOOP("Fendra32", "Image List Error")},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The string table of the query/retrieve dialogs (numbers 101 to 118), translated through the
+// The string table of the query/retrieve dialogs (numbers 101 to 122), translated through the
 // language loaded by kvFendraSetLanguage when one is loaded.
 #pragma once
 
@@ -25,6 +25,11 @@ enum QnrString : int {
     kClose = 116,
     kBirthdate = 117,
     kRetrieveError = 118,
+    // Ours: a list query that failed or was refused, told apart from an empty answer.
+    kPatientListError = 119,
+    kStudyListError = 120,
+    kSeriesListError = 121,
+    kImageListError = 122,
 };
 
 // The text of string `id` in the current language; empty for an unknown number.

@@ -4,6 +4,7 @@
 #include "queryretrieve/dialogs/qnrstrings.h"
 #include "queryretrieve/dialogs/rowappearance.h"
 #include "queryretrieve/dialogs/rowdelegate.h"
+#include "queryretrieve/dialogs/rowlistmodel.h"
 #include "queryretrieve/engine/recordlist.h"
 
 #include <QComboBox>
@@ -11,7 +12,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -27,19 +29,26 @@ template <typename Widget> Widget* named(Widget* widget, int id) {
     return widget;
 }
 
-QListWidget* rowList(int id, QAbstractItemView::SelectionMode mode) {
-    auto* list = named(new QListWidget, id);
+QListView* rowList(int id, QAbstractItemView::SelectionMode mode, RowListModel::Source source) {
+    auto* list = named(new QListView, id);
     list->setSelectionMode(mode);
     list->setItemDelegate(new RowDelegate(list));
     list->setUniformItemSizes(true);
+    list->setModel(new RowListModel(std::move(source), list));
     return list;
 }
 
-void addRow(QListWidget* list, const QStringList& cells, const char* sex) {
-    auto* item = new QListWidgetItem(cells.join(' '));
-    item->setData(kCellsRole, cells);
-    item->setData(kSexRole, QString::fromLatin1(sex));
-    list->addItem(item);
+// Reads the list's rows again and makes `row` (-1: none) the current one, without telling the
+// dialog's model, which knows already.
+void refreshRows(QListView* list, int row) {
+    const QSignalBlocker block(list->selectionModel());
+    static_cast<RowListModel*>(list->model())->refresh();
+    if (row >= 0)
+        list->setCurrentIndex(list->model()->index(row, 0));
+}
+
+template <typename Records> int countOf(const Records& records) {
+    return static_cast<int>(records.size());
 }
 
 QVBoxLayout* labelled(const QString& label, QWidget* widget) {
@@ -57,9 +66,18 @@ QueryDialog::QueryDialog(QueryDialogModel& model, QWidget* parent)
     setWindowTitle(dialogText("Dicom Query and Retrieve"));
     queryPeers_ = named(new QComboBox, 1064);
     destinationPeers_ = named(new QComboBox, 1068);
-    studies_ = rowList(1001, QAbstractItemView::SingleSelection);
-    series_ = rowList(1026, QAbstractItemView::SingleSelection);
-    images_ = rowList(1027, QAbstractItemView::MultiSelection);
+    studies_ = rowList(1001, QAbstractItemView::SingleSelection,
+                       {[this] { return countOf(model_.studies()); },
+                        [this](int row) { return studyCells(model_.studies()[row]); },
+                        [this](int row) { return QString::fromLatin1(model_.studies()[row].sex); }});
+    series_ = rowList(1026, QAbstractItemView::SingleSelection,
+                      {[this] { return countOf(model_.series()); },
+                       [this](int row) { return QStringList{seriesText(model_.series()[row])}; },
+                       {}});
+    images_ = rowList(1027, QAbstractItemView::MultiSelection,
+                      {[this] { return countOf(model_.images()); },
+                       [this](int row) { return QStringList{imageText(model_.images()[row])}; },
+                       {}});
     parameters_ = named(new QPushButton(dialogText("&Parameters")), 1069);
     update_ = named(new QPushButton(dialogText("&Update")), 1063);
     byName_ = named(new QRadioButton(dialogText("Name")), 1066);
@@ -101,13 +119,13 @@ QueryDialog::QueryDialog(QueryDialogModel& model, QWidget* parent)
             [this](int row) { model_.selectQueryPeer(row); });
     connect(destinationPeers_, &QComboBox::currentIndexChanged, this,
             [this](int row) { model_.selectDestinationPeer(row); });
-    connect(studies_, &QListWidget::currentRowChanged, this,
-            [this](int row) { model_.selectStudy(row); });
-    connect(series_, &QListWidget::currentRowChanged, this,
-            [this](int row) { model_.selectSeries(row); });
-    connect(images_, &QListWidget::itemSelectionChanged, this, [this] {
-        for (int row = 0; row < images_->count(); ++row)
-            model_.setImageSelected(row, images_->item(row)->isSelected());
+    connect(studies_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { model_.selectStudy(current.row()); });
+    connect(series_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { model_.selectSeries(current.row()); });
+    connect(images_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        for (int row = 0; row < countOf(model_.images()); ++row)
+            model_.setImageSelected(row, images_->selectionModel()->isRowSelected(row));
     });
     connect(update_, &QPushButton::clicked, this, [this] { model_.update(); });
     connect(parameters_, &QPushButton::clicked, this, [this] { openParameters(); });
@@ -120,7 +138,9 @@ QueryDialog::QueryDialog(QueryDialogModel& model, QWidget* parent)
     model_.setChangeHandler([this](QueryDialogModel::Change change) { showChange(change); });
     model_.open();
     showPeers();
-    showLists();
+    showStudies();
+    showSeries();
+    showImages();
     showBusy();
     QTimer::singleShot(300, this, [this] {
         raise();
@@ -144,8 +164,14 @@ void QueryDialog::showChange(QueryDialogModel::Change change) {
     case QueryDialogModel::Change::Busy:
         showBusy();
         break;
-    case QueryDialogModel::Change::Lists:
-        showLists();
+    case QueryDialogModel::Change::Studies:
+        showStudies();
+        break;
+    case QueryDialogModel::Change::Series:
+        showSeries();
+        break;
+    case QueryDialogModel::Change::Images:
+        showImages();
         break;
     case QueryDialogModel::Change::Peers:
         showPeers();
@@ -165,27 +191,25 @@ void QueryDialog::showPeers() {
     }
 }
 
-void QueryDialog::showLists() {
-    const QSignalBlocker blockStudies(studies_);
-    const QSignalBlocker blockSeries(series_);
-    const QSignalBlocker blockImages(images_);
-    studies_->clear();
-    for (const StudyRecord& study : model_.studies())
-        addRow(studies_, studyCells(study), study.sex);
-    studies_->setCurrentRow(model_.studyRow());
-    series_->clear();
-    for (const SeriesRecord& series : model_.series())
-        addRow(series_, {seriesText(series)}, "");
-    series_->setCurrentRow(model_.seriesRow());
-    images_->clear();
-    for (std::size_t row = 0; row < model_.images().size(); ++row) {
-        addRow(images_, {imageText(model_.images()[row])}, "");
-        images_->item(static_cast<int>(row))
-            ->setSelected(model_.imageSelected(static_cast<int>(row)));
-    }
+void QueryDialog::showStudies() {
+    refreshRows(studies_, model_.studyRow());
     const QSignalBlocker blockName(byName_);
     const QSignalBlocker blockDate(byDate_);
     (model_.sortType() == 0 ? byName_ : byDate_)->setChecked(true);
+}
+
+void QueryDialog::showSeries() {
+    refreshRows(series_, model_.seriesRow());
+}
+
+void QueryDialog::showImages() {
+    refreshRows(images_, -1);
+    QItemSelection selected;
+    for (int row = 0; row < countOf(model_.images()); ++row)
+        if (model_.imageSelected(row))
+            selected.select(images_->model()->index(row, 0), images_->model()->index(row, 0));
+    const QSignalBlocker block(images_->selectionModel());
+    images_->selectionModel()->select(selected, QItemSelectionModel::Select);
 }
 
 void QueryDialog::showBusy() {

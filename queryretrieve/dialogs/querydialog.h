@@ -1,5 +1,5 @@
 // Dialog 149 "Dicom Query and Retrieve": the window over QueryDialogModel, its controls named
-// "id<number>", its three lists drawn by RowDelegate.
+// "id<number>", its three lists drawn by RowDelegate from the model's rows.
 #pragma once
 
 #include "queryretrieve/dialogs/querydialogmodel.h"
@@ -8,7 +8,7 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QRadioButton;
 
@@ -23,16 +23,18 @@ public:
 private:
     void showChange(QueryDialogModel::Change change);
     void showPeers();
-    void showLists();
+    void showStudies();
+    void showSeries();
+    void showImages();
     void showBusy();
     void openParameters();
 
     QueryDialogModel& model_;
     QComboBox* queryPeers_;
     QComboBox* destinationPeers_;
-    QListWidget* studies_;
-    QListWidget* series_;
-    QListWidget* images_;
+    QListView* studies_;
+    QListView* series_;
+    QListView* images_;
     QPushButton* parameters_;
     QPushButton* update_;
     QRadioButton* byName_;

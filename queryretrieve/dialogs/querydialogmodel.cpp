@@ -1,7 +1,9 @@
 #include "queryretrieve/dialogs/querydialogmodel.h"
 
+#include "queryretrieve/dialogs/networkworker.h"
 #include "queryretrieve/dialogs/qnrstrings.h"
 #include "queryretrieve/dialogs/rowordering.h"
+#include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/engine/recordlist.h"
 #include "queryretrieve/engine/studydatepreset.h"
 
@@ -29,6 +31,8 @@ const QString kStudyFilterSection = QStringLiteral("StudyFilter");
 // Every status change is followed by this many rounds of pending window messages, so that the
 // dialog repaints and the close button can be pressed between two moves.
 const int kPumpRounds = 5;
+
+const int kDefaultResponseTimeout = engine::Timeouts{}.dimseSeconds;
 
 template <std::size_t N> QString fieldString(const char (&field)[N]) {
     return QString::fromLatin1(fieldText(field).c_str());
@@ -83,7 +87,7 @@ QueryDialogModel::QueryDialogModel(const QString& callingAE, std::vector<DicomPe
     : callingAE_(callingAE), callingAELatin1_(callingAE.toLatin1()),
       queryPeers_(std::move(queryPeers)), destinationPeers_(std::move(destinationPeers)),
       verify_(std::move(verify)), profile_(std::make_unique<platform::Profile>("Fendra32")),
-      status_(qnrString(kReady)) {
+      status_(qnrString(kReady)), worker_(std::make_unique<NetworkWorker>()) {
     sortPeers(queryPeers_);
     sortPeers(destinationPeers_);
 }
@@ -111,13 +115,22 @@ void QueryDialogModel::open() {
                    profile_->readString(kStudyFilterSection, "StudyDescription", {}));
     setFieldString(studyFilter_.studyId, profile_->readString(kStudyFilterSection, "StudyId", {}));
     encodeStudyDate();
+    // How long an archive may keep us waiting for an answer before the step counts as failed.
+    const int responseTimeout =
+        profile_->readInt(kSettingsSection, "ResponseTimeout", kDefaultResponseTimeout);
+    engine::settings().timeouts.acseSeconds = engine::settings().timeouts.dimseSeconds =
+        responseTimeout > 0 ? responseTimeout : kDefaultResponseTimeout;
 }
 
 void QueryDialogModel::selectQueryPeer(int row) {
+    if (busy_)
+        return;
     queryPeerRow_ = rowIfValid(row, queryPeers_.size());
 }
 
 void QueryDialogModel::selectDestinationPeer(int row) {
+    if (busy_)
+        return;
     destinationPeerRow_ = rowIfValid(row, destinationPeers_.size());
 }
 
@@ -126,13 +139,33 @@ bool QueryDialogModel::imageSelected(int row) const {
 }
 
 void QueryDialogModel::setImageSelected(int row, bool selected) {
-    if (rowIfValid(row, imageSelected_.size()) >= 0)
+    if (!busy_ && rowIfValid(row, imageSelected_.size()) >= 0)
         imageSelected_[row] = selected;
 }
 
 QString QueryDialogModel::closeButtonText() const {
     return qnrString(busy_ ? kAbort : kClose);
 }
+
+// Busy from the first operation of a command to the end of its last one; commands that run
+// inside another (the selection cascade after Update) share its busy time.
+class QueryDialogModel::BusyScope {
+public:
+    explicit BusyScope(QueryDialogModel& model) : model_(model) { model_.beginBusy(); }
+    ~BusyScope() { end(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    // Leaves the busy state before the scope ends (before a message box, for example).
+    void end() {
+        if (!ended_)
+            model_.endBusy();
+        ended_ = true;
+    }
+
+private:
+    QueryDialogModel& model_;
+    bool ended_ = false;
+};
 
 void QueryDialogModel::notify(Change change) {
     if (onChange_)
@@ -149,8 +182,19 @@ void QueryDialogModel::setStatusString(int id) {
     setStatus(qnrString(id));
 }
 
-void QueryDialogModel::setBusy(bool busy) {
-    busy_ = busy;
+void QueryDialogModel::beginBusy() {
+    if (busyDepth_++ > 0)
+        return;
+    abortRequested_ = false;
+    busy_ = true;
+    notify(Change::Busy);
+}
+
+void QueryDialogModel::endBusy() {
+    if (--busyDepth_ > 0)
+        return;
+    abortRequested_ = false;
+    busy_ = false;
     notify(Change::Busy);
 }
 
@@ -161,7 +205,9 @@ void QueryDialogModel::clearLists() {
     images_.clear();
     imageSelected_.clear();
     studyRow_ = seriesRow_ = handledStudyRow_ = handledSeriesRow_ = -1;
-    notify(Change::Lists);
+    notify(Change::Studies);
+    notify(Change::Series);
+    notify(Change::Images);
 }
 
 const char* QueryDialogModel::patientIdForLowerLevels() const {
@@ -175,21 +221,54 @@ void QueryDialogModel::encodeStudyDate() {
              engine::encodeStudyDatePreset(dateEncoding_, std::time(nullptr)));
 }
 
+// One list operation on the worker under the wait cursor. `rows` receives whatever arrived,
+// also when the archive failed or the user aborted; a failure shows the list's error line.
+template <typename Record, typename Query>
+QueryDialogModel::Outcome QueryDialogModel::askList(int failureText, std::vector<Record>& rows,
+                                                    Query query) {
+    rows.clear();
+    if (abortRequested_)
+        return Outcome::Aborted;
+    Record* list = nullptr;
+    bool ok;
+    {
+        const platform::WaitCursor wait;
+        ok = worker_->run([&] { return query(&list) != 0; });
+    }
+    rows = takeList(list);
+    if (abortRequested_)
+        return Outcome::Aborted;
+    if (ok)
+        return Outcome::Done;
+    setStatusString(failureText);
+    platform::ui().beep();
+    return Outcome::Failed;
+}
+
 void QueryDialogModel::update() {
-    if (queryPeerRow_ < 0)
+    if (busy_ || queryPeerRow_ < 0)
         return;
     const DicomPeer peer = queryPeers_[queryPeerRow_];
     setStatusString(kSendingVerification);
     if (peer.port == 0)
         return;
+    // Busy from the verification on: it runs on the worker too, and nothing may start meanwhile.
+    BusyScope busy(*this);
     bool verified;
     {
         const platform::WaitCursor wait;
-        verified = verify_ &&
+        verified = worker_->run([&] {
+            return verify_ &&
                    verify_(callingAELatin1_.constData(), peer.aeTitle, peer.host, peer.port) != 0;
+        });
+    }
+    if (abortRequested_) {
+        setStatusString(kReady);
+        return;
     }
     if (!verified) {
         setStatusString(kReady);
+        busy.end();
         platform::ui().messageBox(qnrString(kVerificationError),
                                   dialogText("Dicom Query and Retrieve"), platform::Buttons::Ok,
                                   platform::Icon::Warning);
@@ -197,56 +276,42 @@ void QueryDialogModel::update() {
     }
     setStatusString(kVerificationSuccessful);
     clearLists();
-    setBusy(true);
     kvFendraSetPatientRootLevel(patientRoot_ ? 1 : 0);
     std::vector<StudyRecord> found;
-    if (!collectStudies(peer, found)) {
-        setStatusString(kReady);
-        setBusy(false);
+    const Outcome outcome = collectStudies(peer, found);
+    if (outcome == Outcome::Failed)
         return;
-    }
-    showStudies(std::move(found));
-    setBusy(false);
+    showStudies(std::move(found), outcome == Outcome::Done);
 }
 
-bool QueryDialogModel::collectStudies(const DicomPeer& peer, std::vector<StudyRecord>& found) {
+QueryDialogModel::Outcome QueryDialogModel::collectStudies(const DicomPeer& peer,
+                                                           std::vector<StudyRecord>& found) {
     const char* callingAE = callingAELatin1_.constData();
     if (!patientRoot_) {
         setStatusString(kAskingStudies);
-        StudyRecord* studies = nullptr;
-        bool ok;
-        {
-            const platform::WaitCursor wait;
-            ok = kvFendraGetStudyList(callingAE, &peer, nullptr, &studies, &studyFilter_) != 0;
-        }
-        found = takeList(studies);
-        if (ok)
+        const Outcome outcome = askList(kStudyListError, found, [&](StudyRecord** list) {
+            return kvFendraGetStudyList(callingAE, &peer, nullptr, list, &studyFilter_);
+        });
+        if (outcome == Outcome::Done)
             setStatusString(kStudiesReceived);
-        return ok;
+        return outcome;
     }
     setStatusString(kAskingPatients);
-    PatientRecord* patientList = nullptr;
-    bool ok;
-    {
-        const platform::WaitCursor wait;
-        ok = kvFendraGetPatientList(callingAE, &peer, &patientList, &patientFilter_) != 0;
-    }
-    const std::vector<PatientRecord> patients = takeList(patientList);
-    if (!ok)
-        return false;
+    std::vector<PatientRecord> patients;
+    Outcome outcome = askList(kPatientListError, patients, [&](PatientRecord** list) {
+        return kvFendraGetPatientList(callingAE, &peer, list, &patientFilter_);
+    });
+    if (outcome != Outcome::Done)
+        return outcome;
     setStatusString(kPatientsReceived);
     for (const PatientRecord& patient : patients) {
         setStatusString(kAskingStudies);
-        StudyRecord* studies = nullptr;
-        {
-            const platform::WaitCursor wait;
-            ok = kvFendraGetStudyList(callingAE, &peer, patient.patientId, &studies,
-                                      &studyFilter_) != 0;
-        }
-        std::vector<StudyRecord> ofPatient = takeList(studies);
-        if (!ok)
-            return false;
-        setStatusString(kStudiesReceived);
+        std::vector<StudyRecord> ofPatient;
+        outcome = askList(kStudyListError, ofPatient, [&](StudyRecord** list) {
+            return kvFendraGetStudyList(callingAE, &peer, patient.patientId, list, &studyFilter_);
+        });
+        if (outcome == Outcome::Failed)
+            return outcome;
         for (StudyRecord& study : ofPatient) {
             std::memcpy(study.patientId, patient.patientId, sizeof study.patientId);
             std::memcpy(study.patientName, patient.patientName, sizeof study.patientName);
@@ -254,102 +319,116 @@ bool QueryDialogModel::collectStudies(const DicomPeer& peer, std::vector<StudyRe
             std::memcpy(study.sex, patient.sex, sizeof study.sex);
             found.push_back(study);
         }
+        if (outcome == Outcome::Aborted)
+            return outcome;
+        setStatusString(kStudiesReceived);
     }
-    return true;
+    return Outcome::Done;
 }
 
-void QueryDialogModel::insertStudy(const StudyRecord& study, int arrival) {
-    const std::size_t row =
-        insertionRow(studies_, study, [this](const StudyRecord& a, const StudyRecord& b) {
-            return compareStudies(a, b, sortType_);
-        });
-    studies_.insert(studies_.begin() + static_cast<std::ptrdiff_t>(row), study);
-    studyArrival_.insert(studyArrival_.begin() + static_cast<std::ptrdiff_t>(row), arrival);
+// Orders the studies by the sort type; equal keys keep their arrival order.
+void QueryDialogModel::sortStudies(std::vector<StudyRecord> byArrival) {
+    std::vector<int> order(byArrival.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compareStudies(byArrival[a], byArrival[b], sortType_) < 0;
+    });
+    studies_.clear();
+    studies_.reserve(order.size());
+    for (const int arrival : order)
+        studies_.push_back(byArrival[arrival]);
+    studyArrival_ = std::move(order);
 }
 
-void QueryDialogModel::showStudies(std::vector<StudyRecord> found) {
-    int arrival = 0;
-    for (StudyRecord& study : found) {
+void QueryDialogModel::showStudies(std::vector<StudyRecord> found, bool openFirst) {
+    for (StudyRecord& study : found)
         tidyPatientFields(study);
-        insertStudy(study, arrival++);
-    }
-    notify(Change::Lists);
+    sortStudies(std::move(found));
+    if (openFirst && !studies_.empty())
+        studyRow_ = 0;
+    notify(Change::Studies);
     setStatusString(kReady);
-    selectStudy(0);
+    if (openFirst)
+        openStudy(0);
 }
 
 void QueryDialogModel::selectStudy(int row) {
+    if (!busy_)
+        openStudy(row);
+}
+
+void QueryDialogModel::openStudy(int row) {
     row = rowIfValid(row, studies_.size());
     if (row < 0 || row == handledStudyRow_ || queryPeerRow_ < 0)
         return;
+    const BusyScope busy(*this);
     studyRow_ = handledStudyRow_ = row;
-    // A row chosen while messages are pumped below takes over; this one then stops.
-    const int selection = ++studySelections_;
-    ++seriesSelections_;
     series_.clear();
     images_.clear();
     imageSelected_.clear();
     seriesRow_ = handledSeriesRow_ = -1;
-    notify(Change::Lists);
+    notify(Change::Series);
+    notify(Change::Images);
 
     const DicomPeer peer = queryPeers_[queryPeerRow_];
     setStatusString(kAskingSeries);
-    if (selection != studySelections_)
-        return;
     SeriesRecord filter{};
-    SeriesRecord* list = nullptr;
-    bool ok;
-    {
-        const platform::WaitCursor wait;
-        ok = kvFendraGetSeriesList(callingAELatin1_.constData(), &peer, patientIdForLowerLevels(),
-                                   studies_[row].studyInstanceUid, &list, &filter) != 0;
-    }
-    std::vector<SeriesRecord> found = takeList(list);
-    if (!ok) {
+    const StudyRecord study = studies_[row];
+    std::vector<SeriesRecord> found;
+    const Outcome outcome = askList(kSeriesListError, found, [&](SeriesRecord** list) {
+        return kvFendraGetSeriesList(callingAELatin1_.constData(), &peer,
+                                     patientIdForLowerLevels(), study.studyInstanceUid, list,
+                                     &filter);
+    });
+    if (outcome == Outcome::Failed)
+        return;
+    if (outcome == Outcome::Done)
+        setStatusString(kSeriesReceived);
+    // Series have no sort key: they keep the archive's order.
+    series_ = std::move(found);
+    notify(Change::Series);
+    if (outcome == Outcome::Aborted) {
         setStatusString(kReady);
         return;
     }
-    setStatusString(kSeriesReceived);
-    if (selection != studySelections_)
-        return;
-    // Series have no sort key: they keep the archive's order.
-    series_ = std::move(found);
-    notify(Change::Lists);
-    selectSeries(0);
+    openSeries(0);
 }
 
 void QueryDialogModel::selectSeries(int row) {
+    if (!busy_)
+        openSeries(row);
+}
+
+void QueryDialogModel::openSeries(int row) {
     row = rowIfValid(row, series_.size());
     if (row < 0 || row == handledSeriesRow_ || studyRow_ < 0 || queryPeerRow_ < 0)
         return;
+    const BusyScope busy(*this);
     seriesRow_ = handledSeriesRow_ = row;
-    const int selection = ++seriesSelections_;
+    notify(Change::Series);
     images_.clear();
     imageSelected_.clear();
-    notify(Change::Lists);
+    notify(Change::Images);
 
     const DicomPeer peer = queryPeers_[queryPeerRow_];
     setStatusString(kAskingImages);
-    if (selection != seriesSelections_)
+    const StudyRecord study = studies_[studyRow_];
+    const SeriesRecord series = series_[row];
+    std::vector<ImageRecord> found;
+    const Outcome outcome = askList(kImageListError, found, [&](ImageRecord** list) {
+        return kvFendraGetImageList(callingAELatin1_.constData(), &peer,
+                                    patientIdForLowerLevels(), study.studyInstanceUid,
+                                    series.seriesInstanceUid, list);
+    });
+    if (outcome == Outcome::Failed)
         return;
-    ImageRecord* list = nullptr;
-    bool ok;
-    {
-        const platform::WaitCursor wait;
-        ok = kvFendraGetImageList(callingAELatin1_.constData(), &peer, patientIdForLowerLevels(),
-                                  studies_[studyRow_].studyInstanceUid,
-                                  series_[row].seriesInstanceUid, &list) != 0;
-    }
-    std::vector<ImageRecord> found = takeList(list);
     setStatusString(kReady);
-    if (!ok || selection != seriesSelections_)
-        return;
     for (const ImageRecord& image : found)
         images_.insert(images_.begin() +
                            static_cast<std::ptrdiff_t>(insertionRow(images_, image, compareImages)),
                        image);
     imageSelected_.assign(images_.size(), false);
-    notify(Change::Lists);
+    notify(Change::Images);
 }
 
 bool QueryDialogModel::retrievable() const {
@@ -359,56 +438,64 @@ bool QueryDialogModel::retrievable() const {
 }
 
 void QueryDialogModel::retrieveImages() {
-    setBusy(true);
-    if (!retrievable()) {
-        setBusy(false);
+    if (!busy_)
+        moveImages();
+}
+
+void QueryDialogModel::moveImages() {
+    const BusyScope busy(*this);
+    if (!retrievable())
         return;
-    }
     const DicomPeer peer = queryPeers_[queryPeerRow_];
     const DicomPeer destination = destinationPeers_[destinationPeerRow_];
     const StudyRecord study = studies_[studyRow_];
     const SeriesRecord series = series_[seriesRow_];
     const char* patientId = patientIdForLowerLevels() ? study.patientId : nullptr;
-    // The list may change while messages are pumped; the loop works on what was selected.
     std::vector<ImageRecord> chosen;
     for (std::size_t row = 0; row < images_.size(); ++row)
         if (imageSelected_[row])
             chosen.push_back(images_[row]);
 
-    platform::ui().beginWaitCursor();
-    abortRequested_ = false;
+    const platform::WaitCursor wait;
     int lastMove = 1;
     int counter = 0;
     const int total = static_cast<int>(chosen.size());
     for (const ImageRecord& image : chosen) {
         ++counter;
         setStatus(retrievingText(counter, total));
-        lastMove =
-            kvFendraMove(callingAELatin1_.constData(), &peer, destination.aeTitle, patientId,
-                         study.studyInstanceUid, series.seriesInstanceUid, image.sopInstanceUid);
+        // "Abort" pressed while the status was shown: this image is not asked for any more.
+        if (abortRequested_)
+            break;
+        lastMove = worker_->run([&] {
+            return kvFendraMove(callingAELatin1_.constData(), &peer, destination.aeTitle,
+                                patientId, study.studyInstanceUid, series.seriesInstanceUid,
+                                image.sopInstanceUid);
+        });
         if (lastMove == 0 || abortRequested_)
             break;
         setStatusString(kReady);
     }
-    abortRequested_ = false;
-    platform::ui().endWaitCursor();
+    const bool aborted = abortRequested_;
     setStatusString(kReady);
-    if (lastMove == 0) {
+    // A move cut short by the user is no retrieve error.
+    if (lastMove == 0 && !aborted) {
         setStatusString(kRetrieveError);
         platform::ui().beep();
     }
-    setBusy(false);
 }
 
 void QueryDialogModel::retrieveSeries() {
+    if (busy_)
+        return;
     imageSelected_.assign(images_.size(), true);
-    notify(Change::Lists);
-    retrieveImages();
+    notify(Change::Images);
+    moveImages();
 }
 
 bool QueryDialogModel::requestClose() {
     if (busy_) {
         abortRequested_ = true;
+        worker_->cancel();
         return false;
     }
     profile_->writeInt(kPeersSection, "LastPeerIndex", queryPeerRow_);
@@ -419,29 +506,24 @@ bool QueryDialogModel::requestClose() {
 }
 
 void QueryDialogModel::setSortType(int sortType) {
+    if (busy_)
+        return;
     sortType_ = sortType == 0 ? 0 : 1;
     profile_->writeInt(kSettingsSection, "QnRSortType", sortType_);
     if (studies_.empty()) {
-        notify(Change::Lists);
+        notify(Change::Studies);
         return;
     }
     const int selectedArrival = studyRow_ >= 0 ? studyArrival_[studyRow_] : -1;
-    std::vector<int> byArrival(studies_.size());
-    std::iota(byArrival.begin(), byArrival.end(), 0);
-    std::sort(byArrival.begin(), byArrival.end(),
-              [this](int a, int b) { return studyArrival_[a] < studyArrival_[b]; });
-    std::vector<StudyRecord> previous;
-    for (const int row : byArrival)
-        previous.push_back(studies_[row]);
-    studies_.clear();
-    studyArrival_.clear();
-    for (std::size_t arrival = 0; arrival < previous.size(); ++arrival)
-        insertStudy(previous[arrival], static_cast<int>(arrival));
+    std::vector<StudyRecord> byArrival(studies_.size());
+    for (std::size_t row = 0; row < studies_.size(); ++row)
+        byArrival[studyArrival_[row]] = studies_[row];
+    sortStudies(std::move(byArrival));
     if (selectedArrival >= 0) {
         const auto at = std::find(studyArrival_.begin(), studyArrival_.end(), selectedArrival);
         studyRow_ = handledStudyRow_ = static_cast<int>(at - studyArrival_.begin());
     }
-    notify(Change::Lists);
+    notify(Change::Studies);
 }
 
 FilterParameters QueryDialogModel::parameters() const {
@@ -458,6 +540,8 @@ FilterParameters QueryDialogModel::parameters() const {
 }
 
 void QueryDialogModel::applyParameters(const FilterParameters& values) {
+    if (busy_)
+        return;
     const bool modelChanged = values.patientRoot != patientRoot_;
     patientRoot_ = values.patientRoot;
     setFieldString(patientFilter_.patientName, values.patientName);

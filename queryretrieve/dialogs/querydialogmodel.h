@@ -1,6 +1,8 @@
 // The logic of dialog 149 "Dicom Query and Retrieve" without windows: peers, the study, series
 // and image lists with their sort rules, Update, the selection cascade, the retrieve loop with
 // its abort, the busy state, the status line and the values kept in the library's settings.
+// Its network work runs on a worker thread while the caller's event loop turns; the dialog is
+// busy meanwhile, so that no other command can start.
 #pragma once
 
 #include "queryretrieve/dialogs/parametersmodel.h"
@@ -17,13 +19,16 @@ class Profile;
 
 namespace fendra::dialogs {
 
+class NetworkWorker;
+
 // A verification of the form of kvDcmEcho: non-zero when the peer answered.
 using Verifier =
     std::function<int(const char* callingAE, const char* calledAE, const char* host, int port)>;
 
 class QueryDialogModel {
 public:
-    enum class Change { Status, Busy, Lists, Peers };
+    // What to show again: the status line, the busy state, one of the lists, the peers.
+    enum class Change { Status, Busy, Studies, Series, Images, Peers };
     // Told after every change so that a window can show it.
     using ChangeHandler = std::function<void(Change)>;
 
@@ -63,6 +68,7 @@ public:
     const StudyRecord& studyFilter() const { return studyFilter_; }
     const PatientRecord& patientFilter() const { return patientFilter_; }
 
+    // Commands other than the close button do nothing while busy.
     // "&Update": verification, then a new study list.
     void update();
     // A new row in the study or series list; the row already handled is not queried again.
@@ -72,8 +78,9 @@ public:
     void retrieveImages();
     // "Retrieve\n  &Series": every image of the series, one move each.
     void retrieveSeries();
-    // The close button: while busy it asks the running retrieve to stop and keeps the dialog
-    // open (false); otherwise it stores the remembered values and lets the dialog close (true).
+    // The close button: while busy it asks the running operation to stop (the archive is sent
+    // C-CANCEL) and keeps the dialog open (false); otherwise it stores the remembered values
+    // and lets the dialog close (true).
     bool requestClose();
     // "Name" (0) or "Date" (1); stored at once, the study list keeps its selected study.
     void setSortType(int sortType);
@@ -83,14 +90,23 @@ public:
     void applyParameters(const FilterParameters& values);
 
 private:
+    enum class Outcome { Done, Failed, Aborted };
+    class BusyScope;
+
     void notify(Change change);
     void setStatus(const QString& text);
     void setStatusString(int id);
-    void setBusy(bool busy);
+    void beginBusy();
+    void endBusy();
     void clearLists();
-    bool collectStudies(const DicomPeer& peer, std::vector<StudyRecord>& found);
-    void showStudies(std::vector<StudyRecord> found);
-    void insertStudy(const StudyRecord& study, int arrival);
+    template <typename Record, typename Query>
+    Outcome askList(int failureText, std::vector<Record>& rows, Query query);
+    Outcome collectStudies(const DicomPeer& peer, std::vector<StudyRecord>& found);
+    void showStudies(std::vector<StudyRecord> found, bool openFirst);
+    void sortStudies(std::vector<StudyRecord> byArrival);
+    void openStudy(int row);
+    void openSeries(int row);
+    void moveImages();
     const char* patientIdForLowerLevels() const;
     void encodeStudyDate();
     bool retrievable() const;
@@ -120,13 +136,12 @@ private:
     int seriesRow_ = -1;
     int handledStudyRow_ = -1;
     int handledSeriesRow_ = -1;
-    // Counts selections, so that a query whose row was replaced meanwhile drops its answer.
-    int studySelections_ = 0;
-    int seriesSelections_ = 0;
 
     QString status_;
     bool busy_ = false;
+    int busyDepth_ = 0;
     bool abortRequested_ = false;
+    std::unique_ptr<NetworkWorker> worker_;
 };
 
 } // namespace fendra::dialogs

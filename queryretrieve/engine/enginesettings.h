@@ -9,8 +9,9 @@ namespace fendra::engine {
 
 struct Timeouts {
     int connectSeconds = 30; // TCP connect to the archive
-    int acseSeconds = 1000;  // association request and release
-    int dimseSeconds = 1000; // each C-FIND / C-MOVE response
+    // A hung archive is given up after these; a technician cannot wait for minutes.
+    int acseSeconds = 60;  // association request and release
+    int dimseSeconds = 60; // each C-FIND / C-MOVE response
 };
 
 struct EngineSettings {

@@ -1,10 +1,10 @@
-// The C-FIND exchange: one request, every pending identifier handed on in arrival order.
+// The C-FIND exchange: one request, every pending identifier handed on in arrival order, a
+// final status that must be a success for the list to count as complete.
 #include "queryretrieve/engine/enginelog.h"
 #include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/engine/exchanges.h"
 
 #include <dcmtk/dcmnet/diutil.h>
-#include <dcmtk/dcmnet/dimse.h>
 
 #include <memory>
 
@@ -12,11 +12,38 @@ namespace fendra::engine {
 
 namespace {
 
-void onFindResponse(void* callbackData, T_DIMSE_C_FindRQ*, int, T_DIMSE_C_FindRSP*,
-                    DcmDataset* identifier) {
-    const auto* handler = static_cast<const ResponseHandler*>(callbackData);
-    if (identifier && *handler)
-        (*handler)(*identifier);
+// Follows the responses until the final one; `final` then holds it.
+OFCondition followResponses(T_ASC_Association* association, T_ASC_PresentationContextID context,
+                            DIC_US messageId, const ResponseHandler& onResponse,
+                            T_DIMSE_C_FindRSP& final, std::unique_ptr<DcmDataset>& statusDetail) {
+    for (;;) {
+        T_DIMSE_Message message{};
+        DcmDataset* detail = nullptr;
+        OFCondition condition = receiveResponse(association, context, messageId, message, &detail);
+        statusDetail.reset(detail);
+        if (condition.bad())
+            return condition;
+        if (message.CommandField != DIMSE_C_FIND_RSP)
+            return unexpectedResponse();
+        final = message.msg.CFindRSP;
+        if (final.MessageIDBeingRespondedTo != messageId)
+            return unexpectedResponse();
+        std::unique_ptr<DcmDataset> identifier;
+        if (final.DataSetType != DIMSE_DATASET_NULL) {
+            DcmDataset* received = nullptr;
+            T_ASC_PresentationContextID dataContext = context;
+            condition = DIMSE_receiveDataSetInMemory(association, DIMSE_NONBLOCKING,
+                                                     settings().timeouts.dimseSeconds,
+                                                     &dataContext, &received, nullptr, nullptr);
+            identifier.reset(received);
+            if (condition.bad())
+                return condition;
+        }
+        if (!DICOM_PENDING_STATUS(final.DimseStatus))
+            return EC_Normal;
+        if (identifier && onResponse)
+            onResponse(*identifier);
+    }
 }
 
 } // namespace
@@ -30,7 +57,9 @@ OFCondition runFindExchange(T_ASC_Association* association, DcmDataset& identifi
         errorLine("No presentation context");
         return DIMSE_NOVALIDPRESENTATIONCONTEXTID;
     }
-    T_DIMSE_C_FindRQ request{};
+    T_DIMSE_Message message{};
+    message.CommandField = DIMSE_C_FIND_RQ;
+    T_DIMSE_C_FindRQ& request = message.msg.CFindRQ;
     request.MessageID = association->nextMsgID++;
     OFStandard::strlcpy(request.AffectedSOPClassUID, model, sizeof request.AffectedSOPClassUID);
     request.Priority = DIMSE_PRIORITY_LOW;
@@ -44,14 +73,13 @@ OFCondition runFindExchange(T_ASC_Association* association, DcmDataset& identifi
     }
 
     T_DIMSE_C_FindRSP response{};
-    DcmDataset* statusDetailRaw = nullptr;
-    int responseCount = 0;
-    // Non-blocking with a time-out, so an archive that stops answering cannot hang us.
-    const OFCondition condition = DIMSE_findUser(
-        association, context, &request, &identifier, responseCount, onFindResponse,
-        const_cast<ResponseHandler*>(&onResponse), DIMSE_NONBLOCKING,
-        settings().timeouts.dimseSeconds, &response, &statusDetailRaw);
-    const std::unique_ptr<DcmDataset> statusDetail(statusDetailRaw);
+    std::unique_ptr<DcmDataset> statusDetail;
+    OFCondition condition = DIMSE_sendMessageUsingMemoryData(association, context, &message,
+                                                             nullptr, &identifier, nullptr,
+                                                             nullptr);
+    if (condition.good())
+        condition = followResponses(association, context, request.MessageID, onResponse,
+                                    response, statusDetail);
 
     if (condition.bad()) {
         errorLine("Find Failed, query keys:");
@@ -68,7 +96,11 @@ OFCondition runFindExchange(T_ASC_Association* association, DcmDataset& identifi
         printOut("  Status Detail:\n");
         printDataset(*statusDetail);
     }
-    return condition;
+    if (condition.bad())
+        return condition;
+    // A refusal or failure at the end: what arrived before it is not the whole answer.
+    return judgeFinalStatusAfterCancel("C-FIND", response.DimseStatus,
+                            DU_cfindStatusString(response.DimseStatus));
 }
 
 } // namespace fendra::engine

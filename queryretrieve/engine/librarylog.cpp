@@ -7,7 +7,10 @@
 #include "platform/sessionlog.h"
 #include "platform/ui.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
+#include <QThread>
 
 namespace fendra::engine {
 
@@ -15,9 +18,18 @@ namespace {
 
 platform::SessionLog* libraryLog = nullptr;
 
+// The engine may run on the query dialog's worker; message boxes belong to the user-interface
+// thread, which turns its event loop while the worker runs.
 void showEngineMessage(const char* text, const char* title) {
-    platform::ui().messageBox(QString::fromLatin1(text), QString::fromLatin1(title),
-                              platform::Buttons::Ok, platform::Icon::Warning);
+    const auto show = [message = QString::fromLatin1(text), caption = QString::fromLatin1(title)] {
+        platform::ui().messageBox(message, caption, platform::Buttons::Ok,
+                                  platform::Icon::Warning);
+    };
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread())
+        QMetaObject::invokeMethod(application, show, Qt::BlockingQueuedConnection);
+    else
+        show();
 }
 
 __attribute__((constructor)) void openLibraryLog() {

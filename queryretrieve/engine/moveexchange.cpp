@@ -5,7 +5,6 @@
 #include "queryretrieve/engine/exchanges.h"
 
 #include <dcmtk/dcmnet/diutil.h>
-#include <dcmtk/dcmnet/dimse.h>
 
 #include <memory>
 
@@ -13,13 +12,51 @@ namespace fendra::engine {
 
 namespace {
 
-void onMoveResponse(void*, T_DIMSE_C_MoveRQ*, int responseCount, T_DIMSE_C_MoveRSP* response) {
+void printPendingResponse(int responseCount, T_DIMSE_C_MoveRSP& response) {
     if (!settings().verbose)
         return;
     printOut("Move Response %d:\n", responseCount);
     OFString summary;
-    DIMSE_dumpMessage(summary, *response, DIMSE_INCOMING);
+    DIMSE_dumpMessage(summary, response, DIMSE_INCOMING);
     printOutText(std::string(summary.c_str()) + "\n");
+}
+
+struct FinalMoveResponse {
+    T_DIMSE_C_MoveRSP response{};
+    std::unique_ptr<DcmDataset> statusDetail;
+    std::unique_ptr<DcmDataset> identifiers;
+};
+
+// Follows the pending responses until the final one.
+OFCondition followResponses(T_ASC_Association* association, T_ASC_PresentationContextID context,
+                            DIC_US messageId, FinalMoveResponse& final) {
+    for (int count = 1;; ++count) {
+        T_DIMSE_Message message{};
+        DcmDataset* detail = nullptr;
+        OFCondition condition = receiveResponse(association, context, messageId, message, &detail);
+        final.statusDetail.reset(detail);
+        if (condition.bad())
+            return condition;
+        if (message.CommandField != DIMSE_C_MOVE_RSP)
+            return unexpectedResponse();
+        final.response = message.msg.CMoveRSP;
+        if (final.response.MessageIDBeingRespondedTo != messageId)
+            return unexpectedResponse();
+        final.identifiers.reset();
+        if (final.response.DataSetType != DIMSE_DATASET_NULL) {
+            DcmDataset* received = nullptr;
+            T_ASC_PresentationContextID dataContext = context;
+            condition = DIMSE_receiveDataSetInMemory(association, DIMSE_NONBLOCKING,
+                                                     settings().timeouts.dimseSeconds,
+                                                     &dataContext, &received, nullptr, nullptr);
+            final.identifiers.reset(received);
+            if (condition.bad())
+                return condition;
+        }
+        if (!DICOM_PENDING_STATUS(final.response.DimseStatus))
+            return EC_Normal;
+        printPendingResponse(count, final.response);
+    }
 }
 
 // A finished exchange can still mean the images did not arrive.
@@ -31,13 +68,8 @@ OFCondition judgeFinalResponse(const T_DIMSE_C_MoveRSP& response) {
                                  " sub-operations failed";
         return makeDcmnetCondition(DIMSEC_UNEXPECTEDRESPONSE, OF_error, text.c_str());
     }
-    const Uint16 status = response.DimseStatus;
-    if (DICOM_SUCCESS_STATUS(status) || DICOM_WARNING_STATUS(status))
-        return EC_Normal;
-    char text[128];
-    std::snprintf(text, sizeof text, "C-MOVE: final status 0x%04x (%s)", status,
-                  DU_cmoveStatusString(status));
-    return makeDcmnetCondition(DIMSEC_UNEXPECTEDRESPONSE, OF_error, text);
+    return judgeFinalStatusAfterCancel("C-MOVE", response.DimseStatus,
+                            DU_cmoveStatusString(response.DimseStatus));
 }
 
 } // namespace
@@ -52,7 +84,9 @@ OFCondition runMoveExchange(T_ASC_Association* association, DcmDataset& identifi
         const std::string text = std::string("No Presentation Context for: ") + model;
         return makeDcmnetCondition(DIMSEC_NOVALIDPRESENTATIONCONTEXTID, OF_error, text.c_str());
     }
-    T_DIMSE_C_MoveRQ request{};
+    T_DIMSE_Message message{};
+    message.CommandField = DIMSE_C_MOVE_RQ;
+    T_DIMSE_C_MoveRQ& request = message.msg.CMoveRQ;
     request.MessageID = messageId;
     OFStandard::strlcpy(request.AffectedSOPClassUID, model, sizeof request.AffectedSOPClassUID);
     request.Priority = DIMSE_PRIORITY_MEDIUM;
@@ -67,33 +101,30 @@ OFCondition runMoveExchange(T_ASC_Association* association, DcmDataset& identifi
         printOut("--------\n");
     }
 
-    T_DIMSE_C_MoveRSP response{};
-    DcmDataset* statusDetailRaw = nullptr;
-    DcmDataset* responseIdentifiersRaw = nullptr;
-    const OFCondition condition = DIMSE_moveUser(
-        association, context, &request, &identifier, onMoveResponse, nullptr, DIMSE_NONBLOCKING,
-        settings().timeouts.dimseSeconds, nullptr, nullptr, nullptr, &response, &statusDetailRaw,
-        &responseIdentifiersRaw);
-    const std::unique_ptr<DcmDataset> statusDetail(statusDetailRaw);
-    const std::unique_ptr<DcmDataset> responseIdentifiers(responseIdentifiersRaw);
+    FinalMoveResponse final;
+    OFCondition condition = DIMSE_sendMessageUsingMemoryData(association, context, &message,
+                                                             nullptr, &identifier, nullptr,
+                                                             nullptr);
+    if (condition.good())
+        condition = followResponses(association, context, messageId, final);
 
     if (condition.bad()) {
         errorLine("Move Failed:");
         errorReport(condition);
     } else if (settings().verbose) {
         OFString summary;
-        DIMSE_dumpMessage(summary, response, DIMSE_INCOMING);
+        DIMSE_dumpMessage(summary, final.response, DIMSE_INCOMING);
         printOutText(std::string(summary.c_str()) + "\n");
-        if (responseIdentifiers) {
+        if (final.identifiers) {
             printOut("Response Identifiers:\n");
-            printDataset(*responseIdentifiers);
+            printDataset(*final.identifiers);
         }
     }
-    if (statusDetail) {
+    if (final.statusDetail) {
         printOut("  Status Detail:\n");
-        printDataset(*statusDetail);
+        printDataset(*final.statusDetail);
     }
-    return condition.good() ? judgeFinalResponse(response) : condition;
+    return condition.good() ? judgeFinalResponse(final.response) : condition;
 }
 
 } // namespace fendra::engine

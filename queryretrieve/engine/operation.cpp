@@ -95,106 +95,157 @@ OFCondition runExchange(T_ASC_Association* association, const OperationRequest& 
     return runFindExchange(association, *request.identifier, request.onResponse);
 }
 
+// The toolkit's network, association parameters and association, each released once with
+// the engine's trace and error lines, in the reverse order of their making.
+class Network {
+public:
+    Network() = default;
+    ~Network() {
+        if (!network_)
+            return;
+        trace("QnR-SCU: Dropping Network");
+        const OFCondition condition = ASC_dropNetwork(&network_);
+        if (condition.bad()) {
+            errorLine("QnR-SCU: Error Dropping Network:");
+            errorReport(condition);
+        }
+    }
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+    T_ASC_Network** out() { return &network_; }
+    T_ASC_Network* get() const { return network_; }
+
+private:
+    T_ASC_Network* network_ = nullptr;
+};
+
+// Parameters belong to the association once one was made of them.
+class Parameters {
+public:
+    Parameters() = default;
+    ~Parameters() {
+        if (params_)
+            ASC_destroyAssociationParameters(&params_);
+    }
+    Parameters(const Parameters&) = delete;
+    Parameters& operator=(const Parameters&) = delete;
+    T_ASC_Parameters** out() { return &params_; }
+    T_ASC_Parameters* get() const { return params_; }
+    void handOver() { params_ = nullptr; }
+
+private:
+    T_ASC_Parameters* params_ = nullptr;
+};
+
+class Association {
+public:
+    Association() = default;
+    ~Association() {
+        if (!association_)
+            return;
+        trace("QnR-SCU: Destroying association");
+        const OFCondition condition = ASC_destroyAssociation(&association_);
+        if (condition.bad()) {
+            errorLine("QnR-SCU: Error Destroying association:");
+            errorReport(condition);
+        }
+    }
+    Association(const Association&) = delete;
+    Association& operator=(const Association&) = delete;
+    T_ASC_Association** out() { return &association_; }
+    T_ASC_Association* get() const { return association_; }
+
+private:
+    T_ASC_Association* association_ = nullptr;
+};
+
 // Release after a normal exchange, abort otherwise. False when the outcome is a failure.
 bool closeAssociation(T_ASC_Association* association, const OFCondition& exchange) {
-    bool result = true;
-    OFCondition condition;
-    if (exchange.good()) {
+    // An exchange the archive ended on C-CANCEL leaves a sound association behind.
+    if (exchange.good() || exchange == stoppedOnCancelCondition()) {
         trace("Releasing Association");
-        condition = ASC_releaseAssociation(association);
+        const OFCondition condition = ASC_releaseAssociation(association);
         if (condition.bad()) {
             errorLine("Association Release Failed:");
             errorReport(condition);
             return false;
         }
-        return true;
+        return exchange.good();
+    }
+    if (exchange == DUL_PEERABORTEDASSOCIATION) {
+        trace("Peer Aborted Association");
+        return false;
     }
     if (exchange == DUL_PEERREQUESTEDRELEASE) {
         errorLine("Protocol Error: peer requested release (Aborting)");
-        result = false;
-    } else if (exchange == DUL_PEERABORTEDASSOCIATION) {
-        trace("Peer Aborted Association");
-        return false;
     } else {
         errorLine("QnR-SCU: SCU Failed");
         errorReport(exchange);
     }
     trace("Aborting Association");
-    condition = ASC_abortAssociation(association);
+    const OFCondition condition = ASC_abortAssociation(association);
     if (condition.bad()) {
         errorLine("Association Abort Failed:");
         errorReport(condition);
-        result = false;
     }
-    return result && exchange.good();
+    return false;
+}
+
+void writeRejection(T_ASC_Parameters* params) {
+    T_ASC_RejectParameters reject{};
+    ASC_getRejectParameters(params, &reject);
+    errorLine("Association Rejected:");
+    OFString text;
+    ASC_printRejectParameters(text, &reject);
+    std::fprintf(errStream(), "%s\n", text.c_str());
+    std::fflush(errStream());
+}
+
+bool exchangeOnAssociation(T_ASC_Association* association, const OperationRequest& request) {
+    dumpParameters("Association Parameters Negotiated:", association->params, ASC_ASSOC_AC);
+    if (ASC_countAcceptedPresentationContexts(association->params) == 0) {
+        errorLine("No Acceptable Presentation Contexts");
+        printOut("No Acceptable Presentation Contexts !\n");
+        if (settings().showMessage)
+            settings().showMessage("No Acceptable Presentation Contexts !", "QnR-SCU Message");
+        return false;
+    }
+    trace("Association Accepted (MSPDV: %lu)",
+          static_cast<unsigned long>(association->sendPDVLength));
+    const OFCondition exchange = runExchange(association, request);
+    if (exchange.bad())
+        errorReport(exchange);
+    return closeAssociation(association, exchange);
 }
 
 bool associateAndExchange(T_ASC_Network* network, const OperationRequest& request) {
-    T_ASC_Parameters* params = nullptr;
-    OFCondition condition = ASC_createAssociationParameters(&params, kMaxReceivePdu);
+    Parameters params;
+    OFCondition condition = ASC_createAssociationParameters(params.out(), kMaxReceivePdu);
     if (condition.bad()) {
         errorReport(condition);
         return false;
     }
-    if (!configureParameters(params, request)) {
-        ASC_destroyAssociationParameters(&params);
+    if (!configureParameters(params.get(), request))
         return false;
-    }
-    dumpParameters("Request Parameters:", params, ASC_ASSOC_RQ);
+    dumpParameters("Request Parameters:", params.get(), ASC_ASSOC_RQ);
     trace("Requesting Association");
     dcmConnectionTimeout.set(settings().timeouts.connectSeconds);
-    T_ASC_Association* association = nullptr;
-    condition = ASC_requestAssociation(network, params, &association);
-    if (!association) {
-        // The parameters only belong to an association that was created.
-        errorLine("Association Request Failed:");
-        errorReport(condition);
-        ASC_destroyAssociationParameters(&params);
-        return false;
-    }
-
-    bool result = true;
+    Association association;
+    // Not blocking, so that the wait for the archive's answer can be cancelled.
+    condition = ASC_requestAssociation(network, params.get(), association.out(), nullptr, nullptr,
+                                       DUL_NOBLOCK, settings().timeouts.acseSeconds);
+    if (association.get())
+        params.handOver();
     if (condition.bad()) {
         if (condition == DUL_ASSOCIATIONREJECTED) {
-            T_ASC_RejectParameters reject{};
-            ASC_getRejectParameters(params, &reject);
-            errorLine("Association Rejected:");
-            OFString text;
-            ASC_printRejectParameters(text, &reject);
-            std::fprintf(errStream(), "%s\n", text.c_str());
-            std::fflush(errStream());
+            writeRejection(association.get()->params);
         } else {
             errorLine("Association Request Failed:");
             errorReport(condition);
         }
-        result = false;
-    } else {
-        dumpParameters("Association Parameters Negotiated:", params, ASC_ASSOC_AC);
-        if (ASC_countAcceptedPresentationContexts(params) == 0) {
-            errorLine("No Acceptable Presentation Contexts");
-            printOut("No Acceptable Presentation Contexts !\n");
-            if (settings().showMessage)
-                settings().showMessage("No Acceptable Presentation Contexts !", "QnR-SCU Message");
-            result = false;
-        } else {
-            trace("Association Accepted (MSPDV: %lu)",
-                  static_cast<unsigned long>(association->sendPDVLength));
-            const OFCondition exchange = runExchange(association, request);
-            if (exchange.bad()) {
-                errorReport(exchange);
-                result = false;
-            }
-            if (!closeAssociation(association, exchange))
-                result = false;
-        }
+        return false;
     }
-    trace("QnR-SCU: Destroying association");
-    condition = ASC_destroyAssociation(&association);
-    if (condition.bad()) {
-        errorLine("QnR-SCU: Error Destroying association:");
-        errorReport(condition);
-    }
-    return result;
+    return exchangeOnAssociation(association.get(), request);
 }
 
 } // namespace
@@ -215,29 +266,22 @@ bool runOperation(const OperationRequest& request) {
         errorLine("Warning: no data dictionary loaded !");
         return false;
     }
-    T_ASC_Network* network = nullptr;
+    Network network;
     OFCondition condition =
-        ASC_initializeNetwork(NET_REQUESTOR, 0, engine.timeouts.acseSeconds, &network);
+        ASC_initializeNetwork(NET_REQUESTOR, 0, engine.timeouts.acseSeconds, network.out());
     if (condition.bad()) {
         errorReport(condition);
         return false;
     }
     auto transport = std::make_unique<NoDelayTransportLayer>();
-    condition = ASC_setTransportLayer(network, transport.get(), 1);
+    condition = ASC_setTransportLayer(network.get(), transport.get(), 1);
     if (condition.bad()) {
         // Without it every small message would wait for the Nagle algorithm.
         errorReport(condition);
-        ASC_dropNetwork(&network);
         return false;
     }
     transport.release(); // the network owns it now
-    const bool result = associateAndExchange(network, request);
-    trace("QnR-SCU: Dropping Network");
-    condition = ASC_dropNetwork(&network);
-    if (condition.bad()) {
-        errorLine("QnR-SCU: Error Dropping Network:");
-        errorReport(condition);
-    }
+    const bool result = associateAndExchange(network.get(), request);
     return result;
 }
 

@@ -9,6 +9,10 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 
+#include <initializer_list>
+#include <memory>
+#include <string>
+
 namespace fendra::engine {
 
 namespace {
@@ -25,19 +29,31 @@ OperationRequest requestFor(OperationKind kind, const char* callingAE, const Dic
     return request;
 }
 
-const char* orNone(const char* patientId) {
-    return patientId ? patientId : "(none)";
+std::string line(const char* label, const char* value, const char* absent) {
+    return std::string(label) + "=" + (value ? value : absent);
 }
 
-// Runs one query and hands back whatever was appended, also on failure.
-template <typename Record, typename Fill>
-int runQuery(const char* callingAE, const DicomPeer& peer, DcmDataset& identifier,
-             Record** outList, Fill fillAndTrace) {
+// One list operation: its debug start lines, one query whose matches become records appended
+// in response order (kept also on failure), its debug end line.
+template <typename Record, typename MakeIdentifier, typename Fill>
+int listQuery(const char* callingAE, const DicomPeer* peer, Record** outList, const char* name,
+              std::initializer_list<std::string> forLines, MakeIdentifier makeIdentifier,
+              Fill fillAndTrace) {
+    if (!outList)
+        return 0;
+    *outList = nullptr;
+    if (!peer)
+        return 0;
+    debugTrace("#QNR# QUERY %s list %s", name, forLines.size() == 0 ? "" : "for ");
+    for (const std::string& forLine : forLines)
+        debugTrace("      %s", forLine.c_str());
+    const std::unique_ptr<DcmDataset> identifier = makeIdentifier();
     RecordListBuilder<Record> list;
-    OperationRequest request = requestFor(OperationKind::Query, callingAE, peer, identifier);
+    OperationRequest request = requestFor(OperationKind::Query, callingAE, *peer, *identifier);
     request.onResponse = [&](DcmDataset& response) { fillAndTrace(list.append(), response); };
     const bool ok = runOperation(request);
     *outList = list.head();
+    debugTrace("#QNR# END_OF_QUERY %s list", name);
     return ok ? 1 : 0;
 }
 
@@ -45,88 +61,56 @@ int runQuery(const char* callingAE, const DicomPeer& peer, DcmDataset& identifie
 
 int getPatientList(const char* callingAE, const DicomPeer* peer, PatientRecord** outList,
                    const PatientRecord* filter) {
-    if (!outList)
-        return 0;
-    *outList = nullptr;
-    if (!peer)
-        return 0;
-    debugTrace("#QNR# QUERY patient list ");
-    const auto identifier = patientQuery(filter);
-    const int result = runQuery(callingAE, *peer, *identifier, outList,
-                                [](PatientRecord& record, DcmDataset& response) {
-                                    fillPatient(record, response);
-                                    debugTrace("#QNR# Found patient : %s", record.patientName);
-                                    debugTrace("      PatientsID=%s", record.patientId);
-                                });
-    debugTrace("#QNR# END_OF_QUERY patient list");
-    return result;
+    return listQuery(
+        callingAE, peer, outList, "patient", {}, [&] { return patientQuery(filter); },
+        [](PatientRecord& record, DcmDataset& response) {
+            fillPatient(record, response);
+            debugTrace("#QNR# Found patient : %s", record.patientName);
+            debugTrace("      PatientsID=%s", record.patientId);
+        });
 }
 
 int getStudyList(const char* callingAE, const DicomPeer* peer, const char* patientId,
                  StudyRecord** outList, const StudyRecord* filter) {
-    if (!outList)
-        return 0;
-    *outList = nullptr;
-    if (!peer)
-        return 0;
-    debugTrace("#QNR# QUERY study list for ");
-    debugTrace("      patID=%s", orNone(patientId));
-    const auto identifier = studyQuery(patientId, filter);
     const bool patientRoot = settings().patientRoot;
-    const int result = runQuery(callingAE, *peer, *identifier, outList,
-                                [patientRoot](StudyRecord& record, DcmDataset& response) {
-                                    fillStudy(record, response, patientRoot);
-                                    debugTrace("#QNR# Found Study : %s", record.studyInstanceUid);
-                                    debugTrace("      DATE=%s", record.studyDate);
-                                });
-    debugTrace("#QNR# END_OF_QUERY study list");
-    return result;
+    return listQuery(
+        callingAE, peer, outList, "study", {line("patID", patientId, "(none)")},
+        [&] { return studyQuery(patientId, filter); },
+        [patientRoot](StudyRecord& record, DcmDataset& response) {
+            fillStudy(record, response, patientRoot);
+            debugTrace("#QNR# Found Study : %s", record.studyInstanceUid);
+            debugTrace("      DATE=%s", record.studyDate);
+        });
 }
 
 int getSeriesList(const char* callingAE, const DicomPeer* peer, const char* patientId,
                   const char* studyInstanceUid, SeriesRecord** outList,
                   const SeriesRecord* filter) {
-    if (!outList)
-        return 0;
-    *outList = nullptr;
-    if (!peer)
-        return 0;
-    debugTrace("#QNR# QUERY series list for ");
-    debugTrace("      patID=%s", orNone(patientId));
-    debugTrace("      studyUID=%s", studyInstanceUid ? studyInstanceUid : "");
-    const auto identifier = seriesQuery(patientId, studyInstanceUid, filter);
-    const int result = runQuery(callingAE, *peer, *identifier, outList,
-                                [](SeriesRecord& record, DcmDataset& response) {
-                                    fillSeries(record, response);
-                                    debugTrace("#QNR# Found Series : %s", record.seriesInstanceUid);
-                                    debugTrace("      NUMBER=%s", record.seriesNumber);
-                                    debugTrace("      MODALITY=%s", record.modality);
-                                });
-    debugTrace("#QNR# END_OF_QUERY series list");
-    return result;
+    return listQuery(
+        callingAE, peer, outList, "series",
+        {line("patID", patientId, "(none)"), line("studyUID", studyInstanceUid, "")},
+        [&] { return seriesQuery(patientId, studyInstanceUid, filter); },
+        [](SeriesRecord& record, DcmDataset& response) {
+            fillSeries(record, response);
+            debugTrace("#QNR# Found Series : %s", record.seriesInstanceUid);
+            debugTrace("      NUMBER=%s", record.seriesNumber);
+            debugTrace("      MODALITY=%s", record.modality);
+        });
 }
 
 int getImageList(const char* callingAE, const DicomPeer* peer, const char* patientId,
                  const char* studyInstanceUid, const char* seriesInstanceUid,
                  ImageRecord** outList) {
-    if (!outList)
-        return 0;
-    *outList = nullptr;
-    if (!peer)
-        return 0;
-    debugTrace("#QNR# QUERY image list for ");
-    debugTrace("      patID=%s", orNone(patientId));
-    debugTrace("      studyUID=%s", studyInstanceUid ? studyInstanceUid : "");
-    debugTrace("      seriesUID=%s", seriesInstanceUid ? seriesInstanceUid : "");
-    const auto identifier = imageQuery(patientId, studyInstanceUid, seriesInstanceUid);
-    const int result = runQuery(callingAE, *peer, *identifier, outList,
-                                [](ImageRecord& record, DcmDataset& response) {
-                                    fillImage(record, response);
-                                    debugTrace("#QNR# Found image : %s NUMBER=%s",
-                                               record.sopInstanceUid, record.imageNumber);
-                                });
-    debugTrace("#QNR# END_OF_QUERY image list");
-    return result;
+    return listQuery(
+        callingAE, peer, outList, "image",
+        {line("patID", patientId, "(none)"), line("studyUID", studyInstanceUid, ""),
+         line("seriesUID", seriesInstanceUid, "")},
+        [&] { return imageQuery(patientId, studyInstanceUid, seriesInstanceUid); },
+        [](ImageRecord& record, DcmDataset& response) {
+            fillImage(record, response);
+            debugTrace("#QNR# Found image : %s NUMBER=%s", record.sopInstanceUid,
+                       record.imageNumber);
+        });
 }
 
 int move(const char* callingAE, const DicomPeer* peer, const char* destinationAE,

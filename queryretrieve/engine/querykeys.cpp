@@ -96,11 +96,12 @@ std::unique_ptr<DcmDataset> imageQuery(const char* patientId, const char* studyI
 std::unique_ptr<DcmDataset> moveIdentifier(const char* patientId, const char* studyInstanceUid,
                                            const char* seriesInstanceUid,
                                            const char* sopInstanceUid) {
-    auto identifier = atLevel("IMAGE");
+    // A whole series is asked for at SERIES level: an empty SOP Instance UID is no unique key.
+    auto identifier = atLevel(sopInstanceUid ? "IMAGE" : "SERIES");
     putKeyIfGiven(*identifier, DCM_PatientID, patientId);
     putKey(*identifier, DCM_StudyInstanceUID, textOrEmpty(studyInstanceUid));
     putKey(*identifier, DCM_SeriesInstanceUID, textOrEmpty(seriesInstanceUid));
-    putKey(*identifier, DCM_SOPInstanceUID, textOrEmpty(sopInstanceUid));
+    putKeyIfGiven(*identifier, DCM_SOPInstanceUID, sopInstanceUid);
     return identifier;
 }
 

@@ -6,6 +6,7 @@
 #include "scriptedarchive.h"
 
 #include "korva_test_support.h"
+#include "queryretrieve/engine/cancellation.h"
 #include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/fendra32.h"
 
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -246,6 +250,128 @@ TEST_F(FaultyArchive, RefusedConnectionFails) {
     EXPECT_EQ(kvFendraGetSeriesList("KORVA", &peer, nullptr, "1.2", &series, nullptr), 0);
     EXPECT_EQ(series, nullptr);
     EXPECT_NE(log.err().find("[QS-ERROR]\t Association Request Failed:\n"), std::string::npos);
+}
+
+TEST_F(FaultyArchive, ARefusedOrFailedFindFailsAndKeepsTheMatchesBeforeIt) {
+    const struct {
+        Uint16 status;
+        int expected;
+    } cases[] = {
+        {0x0000, 1}, // success
+        {0xA700, 0}, // refused: out of resources
+        {0xA900, 0}, // identifier does not match the SOP class
+        {0xC001, 0}, // unable to process
+    };
+    for (const auto& c : cases) {
+        ArchiveScript script;
+        script.acceptedModels = {kStudyFind};
+        for (int i = 0; i < 3; ++i)
+            script.matches.push_back(studyMatch("1.2.3." + std::to_string(i), "A"));
+        script.findStatus = c.status;
+        ScriptedArchive archive(script);
+        ASSERT_TRUE(archive.ready());
+        const DicomPeer peer = peerAt(archive.port());
+        StudyRecord* studies = nullptr;
+        EXPECT_EQ(kvFendraGetStudyList("KORVA", &peer, nullptr, &studies, nullptr), c.expected)
+            << std::hex << c.status;
+        EXPECT_EQ(countStudies(studies), 3);
+        kvFendraClearStudyList(studies);
+    }
+}
+
+// A query or move run on a thread of its own, as the dialog's worker runs it, and cancelled
+// from this one while the archive is still answering.
+class CancelledOperation {
+public:
+    explicit CancelledOperation(std::function<int()> operation) {
+        fendra::engine::cancellation().reset();
+        thread_ = std::thread([this, operation = std::move(operation)] {
+            result_ = operation();
+            finished_ = Clock::now();
+        });
+    }
+    ~CancelledOperation() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Cancels after `delay` and gives how long the operation went on after that.
+    std::chrono::milliseconds cancelAfter(std::chrono::milliseconds delay) {
+        std::this_thread::sleep_for(delay);
+        const Clock::time_point asked = Clock::now();
+        fendra::engine::cancellation().request();
+        thread_.join();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(finished_ - asked);
+    }
+    int result() const { return result_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::thread thread_;
+    int result_ = -1;
+    Clock::time_point finished_;
+};
+
+TEST_F(FaultyArchive, ACancelledFindStopsWithinASecondAndKeepsWhatArrived) {
+    const struct {
+        const char* what;
+        bool ignoreCancel;
+        int silentAfter;
+        bool released; // else aborted
+    } cases[] = {
+        {"archive that ends on C-CANCEL", false, -1, true},
+        {"archive that answers on regardless", true, -1, false},
+        {"archive that hangs", true, 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveScript script;
+        script.acceptedModels = {kStudyFind};
+        for (int i = 0; i < 2500; ++i)
+            script.matches.push_back(studyMatch("1.2.3." + std::to_string(i), "A"));
+        script.responseGap = std::chrono::milliseconds(2);
+        script.ignoreCancel = c.ignoreCancel;
+        script.silentAfterMatches = c.silentAfter;
+        ScriptedArchive archive(script);
+        ASSERT_TRUE(archive.ready());
+        const DicomPeer peer = peerAt(archive.port());
+        StudyRecord* studies = nullptr;
+        CancelledOperation query(
+            [&] { return kvFendraGetStudyList("KORVA", &peer, nullptr, &studies, nullptr); });
+        EXPECT_LT(query.cancelAfter(std::chrono::milliseconds(400)).count(), 1000);
+        EXPECT_EQ(query.result(), 0);
+        const int kept = countStudies(studies);
+        EXPECT_GT(kept, 0);
+        EXPECT_LT(kept, 2500);
+        kvFendraClearStudyList(studies);
+        archive.join();
+        EXPECT_TRUE(archive.cancelReceived());
+        EXPECT_EQ(archive.released(), c.released);
+        EXPECT_EQ(archive.abortedByRequestor(), !c.released);
+    }
+    fendra::engine::cancellation().reset();
+}
+
+TEST_F(FaultyArchive, ACancelledMoveStopsWithinASecond) {
+    for (const bool ignoreCancel : {false, true}) {
+        SCOPED_TRACE(ignoreCancel ? "archive goes on" : "archive ends on C-CANCEL");
+        ArchiveScript script;
+        script.acceptedModels = {kStudyFind, kStudyMove};
+        script.movePending = 100;
+        script.responseGap = std::chrono::milliseconds(50);
+        script.ignoreCancel = ignoreCancel;
+        ScriptedArchive archive(script);
+        ASSERT_TRUE(archive.ready());
+        const DicomPeer peer = peerAt(archive.port());
+        CancelledOperation move(
+            [&] { return kvFendraMove("KORVA", &peer, "DEST", nullptr, "1.2", "1.2.3", nullptr); });
+        EXPECT_LT(move.cancelAfter(std::chrono::milliseconds(300)).count(), 1000);
+        EXPECT_EQ(move.result(), 0);
+        archive.join();
+        EXPECT_TRUE(archive.cancelReceived());
+        EXPECT_EQ(archive.released(), !ignoreCancel);
+        EXPECT_EQ(archive.abortedByRequestor(), ignoreCancel);
+    }
+    fendra::engine::cancellation().reset();
 }
 
 TEST_F(FaultyArchive, NullArgumentsFailWithoutTraffic) {

@@ -1,5 +1,5 @@
 // The real dialogs offscreen against Orthanc: Update fills the owner-drawn study list, Retrieve
-// Series moves image after image with the status line counting, "Abort" stops after the current
+// Series moves image after image with the status line counting, "Abort" stops before the next
 // image, dialog 129 enables its patient filters with the model, and the exported dialog
 // function shows the peers of its strings.
 #include "dialogfixture.h"
@@ -17,7 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -52,8 +52,21 @@ template <typename Widget> Widget* control(QWidget& dialog, int id) {
     return dialog.findChild<Widget*>(QStringLiteral("id%1").arg(id));
 }
 
-bool rowHasColour(QListWidget* list, int row, const QColor& colour) {
-    const QImage image = list->viewport()->grab(list->visualItemRect(list->item(row))).toImage();
+int rowCount(QListView* list) {
+    return list->model()->rowCount();
+}
+
+QVariant rowData(QListView* list, int row, int role = Qt::DisplayRole) {
+    return list->model()->index(row, 0).data(role);
+}
+
+void setCurrentRow(QListView* list, int row) {
+    list->setCurrentIndex(list->model()->index(row, 0));
+}
+
+bool rowHasColour(QListView* list, int row, const QColor& colour) {
+    const QImage image =
+        list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (QColor(image.pixel(x, y)) == colour)
@@ -98,40 +111,40 @@ TEST_F(QueryDialogWidget, UpdateFillsTheStudyListDrawnByPatientSex) {
     const auto model = makeModel();
     QueryDialog dialog(*model);
     dialog.show();
-    auto* studies = control<QListWidget>(dialog, 1001);
+    auto* studies = control<QListView>(dialog, 1001);
     ASSERT_NE(studies, nullptr);
-    EXPECT_EQ(studies->count(), 0); // nothing is asked before Update
+    EXPECT_EQ(rowCount(studies), 0); // nothing is asked before Update
     control<QPushButton>(dialog, 1063)->click();
-    ASSERT_EQ(studies->count(), 4);
+    ASSERT_EQ(rowCount(studies), 4);
     EXPECT_EQ(control<QLabel>(dialog, 1065)->text(), "Ready");
-    EXPECT_EQ(control<QListWidget>(dialog, 1026)->count(), 1);
-    EXPECT_EQ(control<QListWidget>(dialog, 1027)->count(), 1);
+    EXPECT_EQ(rowCount(control<QListView>(dialog, 1026)), 1);
+    EXPECT_EQ(rowCount(control<QListView>(dialog, 1027)), 1);
     saveScreenshot(dialog, "fendra32-query-dialog");
 
     // Row 0: today's study of SMITH ANNA (F), selected; row 2: DOE JANE (O); row 3: doe jane (f).
-    EXPECT_EQ(studies->visualItemRect(studies->item(1)).height(), 16);
-    EXPECT_EQ(studies->item(2)->data(fendra::dialogs::kCellsRole).toStringList(),
+    EXPECT_EQ(studies->visualRect(studies->model()->index(1, 0)).height(), 16);
+    EXPECT_EQ(rowData(studies, 2, fendra::dialogs::kCellsRole).toStringList(),
               (QStringList{"DOE JANE", "Birthdate: ?", "Date: 02/09/99", "KNEE"}));
     EXPECT_TRUE(rowHasColour(studies, 0, QColor(192, 0, 128)));
     EXPECT_TRUE(rowHasColour(studies, 1, QColor(0, 0, 128)));
     EXPECT_TRUE(rowHasColour(studies, 2, QColor(64, 64, 64)));
     EXPECT_TRUE(rowHasColour(studies, 3, QColor(255, 0, 192)));
     EXPECT_FALSE(rowHasColour(studies, 3, QColor(0, 0, 128)));
-    EXPECT_EQ(control<QListWidget>(dialog, 1027)->item(0)->text(), "Image 001");
+    EXPECT_EQ(rowData(control<QListView>(dialog, 1027), 0).toString(), "Image 001");
 }
 
-TEST_F(QueryDialogWidget, RetrieveSeriesCountsImagesAndAbortStopsAfterTheCurrentOne) {
+TEST_F(QueryDialogWidget, RetrieveSeriesCountsImagesAndAbortStopsBeforeTheNextOne) {
     const auto model = makeModel();
     QueryDialog dialog(*model);
     dialog.show();
     control<QPushButton>(dialog, 1063)->click();
-    auto* studies = control<QListWidget>(dialog, 1001);
-    studies->setCurrentRow(1); // DOE JOHN
-    auto* series = control<QListWidget>(dialog, 1026);
-    for (int row = 0; row < series->count(); ++row)
-        if (series->item(row)->text() == "[CT]")
-            series->setCurrentRow(row);
-    ASSERT_EQ(control<QListWidget>(dialog, 1027)->count(), 3);
+    auto* studies = control<QListView>(dialog, 1001);
+    setCurrentRow(studies, 1); // DOE JOHN
+    auto* series = control<QListView>(dialog, 1026);
+    for (int row = 0; row < rowCount(series); ++row)
+        if (rowData(series, row).toString() == "[CT]")
+            setCurrentRow(series, row);
+    ASSERT_EQ(rowCount(control<QListView>(dialog, 1027)), 3);
 
     auto* status = control<QLabel>(dialog, 1065);
     auto* close = control<QPushButton>(dialog, 2);
@@ -154,11 +167,12 @@ TEST_F(QueryDialogWidget, RetrieveSeriesCountsImagesAndAbortStopsAfterTheCurrent
     EXPECT_EQ(close->text(), "Close");
     EXPECT_TRUE(control<QPushButton>(dialog, 1063)->isEnabled());
 
-    // "Abort" pressed while the first image moves: the loop ends after it, the dialog stays.
+    // "Abort" pressed while the second image is announced: the loop ends before its move,
+    // the dialog stays.
     archive_->destination().clear();
     seen.clear();
     ui_.betweenRounds = [&] {
-        if (status->text() == "Retrieving image 1/3..." && close->text() == "Abort")
+        if (status->text() == "Retrieving image 2/3..." && close->text() == "Abort")
             close->click();
     };
     control<QPushButton>(dialog, 1007)->click();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 using namespace fendra::test;
@@ -19,6 +20,24 @@ using fendra::dialogs::FilterParameters;
 using fendra::dialogs::QueryDialogModel;
 
 namespace {
+
+// The model waits for its worker by turning this thread's event loop.
+class CoreApplication : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "fendra32_tests";
+        static char* argv[] = {name, nullptr};
+        application_ = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    std::unique_ptr<QCoreApplication> application_;
+};
+
+testing::Environment* const coreApplication =
+    testing::AddGlobalTestEnvironment(new CoreApplication);
 
 int countOf(const std::string& text, const std::string& what) {
     int n = 0;
@@ -142,22 +161,35 @@ TEST_F(QueryDialogOnOrthanc, UpdateInStudyRootListsNewestFirstAndOpensTheFirstSe
     EXPECT_FALSE(model_->images().empty());
 }
 
-TEST_F(QueryDialogOnOrthanc, ARowChosenWhileAQueryIsPendingWins) {
+TEST_F(QueryDialogOnOrthanc, CommandsQueuedWhileASelectionAsksCannotRun) {
     updateFromArchive();
-    bool clicked = false;
+    const int before = associations();
+    int tried = 0;
     onStatus_ = [&](QueryDialogModel& m) {
-        // The user picks DOE JOHN while the series of DOE JANE are being asked for.
-        if (!clicked && m.status() == "Asking for series list...") {
-            clicked = true;
+        // Clicks that were waiting in the queue while the series of DOE JANE are asked for:
+        // another study, Update, the sort buttons, a retrieve. The dialog is busy: none runs.
+        if (tried == 0 && m.status() == "Asking for series list...") {
+            ++tried;
+            EXPECT_TRUE(m.busy());
+            EXPECT_EQ(m.closeButtonText(), "Abort");
             m.selectStudy(1);
+            m.update();
+            m.setSortType(0);
+            m.retrieveSeries();
+            m.selectQueryPeer(1);
         }
     };
     model_->selectStudy(2);
     onStatus_ = nullptr;
-    EXPECT_EQ(model_->studyRow(), 1);
-    ASSERT_EQ(model_->series().size(), 2u); // DOE JOHN's CT and MR, not DOE JANE's one
-    EXPECT_EQ(std::string(model_->series()[0].seriesInstanceUid).rfind(kSampleRoot + "1.", 0), 0u);
-    EXPECT_FALSE(model_->images().empty());
+    EXPECT_EQ(tried, 1);
+    EXPECT_EQ(associations() - before, 2); // the series and the images of DOE JANE only
+    EXPECT_EQ(model_->studyRow(), 2);
+    EXPECT_EQ(model_->sortType(), 1);
+    EXPECT_EQ(model_->queryPeerRow(), 0);
+    ASSERT_EQ(model_->series().size(), 1u);
+    EXPECT_EQ(std::string(model_->series()[0].seriesInstanceUid).rfind(kSampleRoot + "3.", 0), 0u);
+    EXPECT_FALSE(model_->busy());
+    EXPECT_EQ(model_->status(), "Ready");
 }
 
 TEST_F(QueryDialogOnOrthanc, PatientRootWalkAsksOncePerPatientAndCopiesThePatient) {
@@ -224,15 +256,18 @@ TEST_F(QueryDialogOnOrthanc, RetrieveSeriesMovesEachImageAndCountsThemInTheStatu
     EXPECT_EQ(ui_.waitCursorDepth, 0);
 }
 
-TEST_F(QueryDialogOnOrthanc, AbortStopsAfterTheCurrentImageWithoutAnError) {
+TEST_F(QueryDialogOnOrthanc, AbortStopsBeforeTheNextImageWithoutAnError) {
     updateFromArchive();
     openJohnsCtSeries();
     archive_->destination().clear();
+    const int before = associations();
     onStatus_ = [](QueryDialogModel& m) {
-        if (m.status() == "Retrieving image 1/3...")
+        // Pressed while the second image is announced, before its move is sent.
+        if (m.status() == "Retrieving image 2/3...")
             EXPECT_FALSE(m.requestClose()); // the button reads "Abort": the dialog stays
     };
     model_->retrieveSeries();
+    EXPECT_EQ(associations() - before, 1);
     EXPECT_EQ(archive_->destination().received().size(), 1u);
     EXPECT_EQ(model_->status(), "Ready");
     EXPECT_EQ(ui_.beeps, 0);
@@ -320,7 +355,7 @@ TEST(QueryDialogWithoutPeers, UpdateAndRetrieveDoNothing) {
     EXPECT_TRUE(model.requestClose());
 }
 
-TEST(QueryDialogArchiveGone, AFailedStudyListEndsTheUpdateWithEmptyLists) {
+TEST(QueryDialogArchiveGone, AFailedStudyListEndsTheUpdateWithItsErrorLine) {
     TemporarySettings settings;
     platform::ScriptedUi ui;
     CapturedLog log;
@@ -335,7 +370,8 @@ TEST(QueryDialogArchiveGone, AFailedStudyListEndsTheUpdateWithEmptyLists) {
     model.open();
     model.update();
     EXPECT_TRUE(model.studies().empty());
-    EXPECT_EQ(model.status(), "Ready");
+    EXPECT_EQ(model.status(), "Study List Error"); // not "Ready", which reads as no matches
+    EXPECT_EQ(ui.beeps, 1);
     EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_NE(log.err().find("Association Request Failed:"), std::string::npos);

@@ -83,14 +83,30 @@ TEST(QueryKeys, LowerLevelsSendPatientIdOnlyWhenGiven) {
     EXPECT_TRUE(hasKey(*image, DCM_InstanceNumber));
 }
 
-TEST(QueryKeys, MoveOfAWholeSeriesSendsAnEmptySopInstanceUidAtImageLevel) {
-    const auto identifier = moveIdentifier(nullptr, "1.2.3", "1.2.3.4", nullptr);
-    const auto keys = keysOf(*identifier);
-    ASSERT_EQ(keys.size(), 4u);
-    EXPECT_EQ(valueOf(*identifier, DCM_QueryRetrieveLevel), "IMAGE");
-    EXPECT_FALSE(hasKey(*identifier, DCM_PatientID));
-    EXPECT_TRUE(hasKey(*identifier, DCM_SOPInstanceUID));
-    EXPECT_EQ(valueOf(*identifier, DCM_SOPInstanceUID), "");
+TEST(QueryKeys, MoveOfAWholeSeriesIsAskedAtSeriesLevelAndOfAnImageAtImageLevel) {
+    const struct {
+        const char* patientId;
+        const char* sopInstanceUid;
+        const char* level;
+        std::size_t keys;
+    } cases[] = {
+        {nullptr, nullptr, "SERIES", 3},   // no empty SOP Instance UID: it is no unique key
+        {"P1", nullptr, "SERIES", 4},      // the patient ID goes with it when given
+        {nullptr, "1.2.3.4.5", "IMAGE", 4},
+        {"P1", "1.2.3.4.5", "IMAGE", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + (c.patientId ? " with patient" : ""));
+        const auto identifier = moveIdentifier(c.patientId, "1.2.3", "1.2.3.4", c.sopInstanceUid);
+        EXPECT_EQ(keysOf(*identifier).size(), c.keys);
+        EXPECT_EQ(valueOf(*identifier, DCM_QueryRetrieveLevel), c.level);
+        EXPECT_EQ(valueOf(*identifier, DCM_StudyInstanceUID), "1.2.3");
+        EXPECT_EQ(valueOf(*identifier, DCM_SeriesInstanceUID), "1.2.3.4");
+        EXPECT_EQ(hasKey(*identifier, DCM_PatientID), c.patientId != nullptr);
+        EXPECT_EQ(hasKey(*identifier, DCM_SOPInstanceUID), c.sopInstanceUid != nullptr);
+        if (c.sopInstanceUid)
+            EXPECT_EQ(valueOf(*identifier, DCM_SOPInstanceUID), c.sopInstanceUid);
+    }
 }
 
 TEST(QueryKeys, KeysTakeTheDictionaryVr) {

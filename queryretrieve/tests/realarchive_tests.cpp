@@ -252,16 +252,13 @@ TEST_P(RealArchive, MovesImagesAndSeriesToTheDestination) {
     const std::set<std::string> expected = {series + ".2", other + ".1", other + ".2"};
     EXPECT_EQ(destination_.received(), expected);
 
-    // A move with an empty SOP Instance UID asks for the whole series. dcmqrscp sends it;
-    // Orthanc refuses image-level moves without the UID, and that refusal must read as a failure.
-    const bool sendsWholeSeries = GetParam() == "dcmqrscp";
+    // Without a SOP Instance UID the whole series is asked for, and both archives send it.
     EXPECT_EQ(kvFendraMove("KORVAQR", &peer_, kDestinationAE, "P1", study.c_str(), series.c_str(),
                            nullptr),
-              sendsWholeSeries ? 1 : 0)
+              1)
         << log_.err();
     std::set<std::string> afterSeries = expected;
-    if (sendsWholeSeries)
-        afterSeries.insert({series + ".1", series + ".3"});
+    afterSeries.insert({series + ".1", series + ".3"});
     EXPECT_EQ(destination_.received(), afterSeries);
 }
 

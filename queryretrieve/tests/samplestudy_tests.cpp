@@ -283,6 +283,14 @@ TEST_F(SampleStudyOnOrthanc, MovesOfAnImageAndOfAWholeSeriesArriveAtTheStoreProv
     Lines expected = imagesOfSeries;
     expected.insert(oneImage);
     EXPECT_EQ(destination_->received(), expected) << destination_->output();
+
+    // And by one move without a SOP Instance UID, in Study Root without a patient ID.
+    destination_->clear();
+    EXPECT_EQ(kvFendraMove("KORVAQR", &archive, kDestinationAE, nullptr, study.c_str(),
+                           series.c_str(), nullptr),
+              1)
+        << log_.err();
+    EXPECT_EQ(destination_->received(), imagesOfSeries) << destination_->output();
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include <dcmtk/dcmnet/assoc.h>
 #include <dcmtk/dcmnet/dimse.h>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
+
 #include <cstring>
+#include <thread>
 
 namespace fendra::test {
 
@@ -26,11 +29,10 @@ OFCondition sendFindResponse(T_ASC_Association* association, T_ASC_PresentationC
     return DIMSE_sendFindResponse(association, context, request, &response, match, nullptr);
 }
 
-// Reads on without answering until the requestor aborts or goes, or the archive's wait ends.
-void keepSilent(T_ASC_Association* association) {
-    T_DIMSE_Message message{};
-    T_ASC_PresentationContextID context = 0;
-    DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, kWaitSeconds, &context, &message, nullptr);
+std::string levelOf(DcmDataset& dataset) {
+    OFString level;
+    dataset.findAndGetOFString(DCM_QueryRetrieveLevel, level);
+    return level.c_str();
 }
 
 } // namespace
@@ -49,6 +51,10 @@ ScriptedArchive::ScriptedArchive(ArchiveScript script) : script_(std::move(scrip
 }
 
 ScriptedArchive::~ScriptedArchive() {
+    join();
+}
+
+void ScriptedArchive::join() {
     if (thread_.joinable())
         thread_.join();
 }
@@ -128,6 +134,8 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
             ASC_acknowledgeRelease(association);
             return;
         }
+        if (condition == DUL_PEERABORTEDASSOCIATION)
+            abortedByRequestor_ = true;
         if (condition.bad())
             return;
         DcmDataset* received = nullptr;
@@ -139,44 +147,121 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
             std::lock_guard lock(mutex_);
             lastIdentifier_.reset(received);
         }
+        cutAssociation_ = false;
+        ++requests_;
         if (message.CommandField == DIMSE_C_FIND_RQ) {
-            T_DIMSE_C_FindRQ& request = message.msg.CFindRQ;
-            for (int sent = 0;; ++sent) {
-                if (cutShort(association, sent))
-                    return;
-                if (sent == static_cast<int>(script_.matches.size()))
-                    break;
-                if (sendFindResponse(association, context, &request, STATUS_Pending,
-                                     &script_.matches[sent])
-                        .bad())
-                    return;
-            }
-            sendFindResponse(association, context, &request, STATUS_Success, nullptr);
+            serveFind(association, context, message.msg.CFindRQ, *received);
         } else if (message.CommandField == DIMSE_C_MOVE_RQ) {
-            T_DIMSE_C_MoveRQ& request = message.msg.CMoveRQ;
-            {
-                std::lock_guard lock(mutex_);
-                moveDestination_ = request.MoveDestination;
-            }
-            if (cutShort(association, 0))
-                return;
-            T_DIMSE_C_MoveRSP response{};
-            response.MessageIDBeingRespondedTo = request.MessageID;
-            OFStandard::strlcpy(response.AffectedSOPClassUID, request.AffectedSOPClassUID,
-                                sizeof response.AffectedSOPClassUID);
-            response.opts = O_MOVE_AFFECTEDSOPCLASSUID;
-            if (script_.moveFailedCount) {
-                response.opts |= O_MOVE_NUMBEROFFAILEDSUBOPERATIONS |
-                                 O_MOVE_NUMBEROFCOMPLETEDSUBOPERATIONS |
-                                 O_MOVE_NUMBEROFWARNINGSUBOPERATIONS;
-                response.NumberOfFailedSubOperations = *script_.moveFailedCount;
-            }
-            response.DimseStatus = script_.moveStatus;
-            response.DataSetType = DIMSE_DATASET_NULL;
-            DIMSE_sendMoveResponse(association, context, &request, &response, nullptr, nullptr);
+            serveMove(association, context, message.msg.CMoveRQ);
         } else {
             return;
         }
+        if (abortedByRequestor_ || cutAssociation_)
+            return;
+    }
+}
+
+void ScriptedArchive::serveFind(T_ASC_Association* association,
+                                T_ASC_PresentationContextID context, T_DIMSE_C_FindRQ& request,
+                                DcmDataset& identifier) {
+    const std::string level = levelOf(identifier);
+    std::vector<DcmDataset*> answers;
+    for (DcmDataset& match : script_.matches) {
+        const std::string matchLevel = levelOf(match);
+        if (matchLevel.empty() || matchLevel == level)
+            answers.push_back(&match);
+    }
+    for (int sent = 0;; ++sent) {
+        if (cutShort(association, sent))
+            return;
+        if (sent == static_cast<int>(answers.size()))
+            break;
+        if (pauseAndCheckCancel(association, context, request.MessageID)) {
+            sendFindResponse(association, context, &request,
+                             STATUS_FIND_Cancel_MatchingTerminatedDueToCancelRequest, nullptr);
+            return;
+        }
+        if (sendFindResponse(association, context, &request, STATUS_Pending, answers[sent]).bad()) {
+            cutAssociation_ = true;
+            return;
+        }
+    }
+    sendFindResponse(association, context, &request, script_.findStatus, nullptr);
+}
+
+void ScriptedArchive::serveMove(T_ASC_Association* association,
+                                T_ASC_PresentationContextID context, T_DIMSE_C_MoveRQ& request) {
+    {
+        std::lock_guard lock(mutex_);
+        moveDestination_ = request.MoveDestination;
+    }
+    if (cutShort(association, 0))
+        return;
+    T_DIMSE_C_MoveRSP response{};
+    response.MessageIDBeingRespondedTo = request.MessageID;
+    OFStandard::strlcpy(response.AffectedSOPClassUID, request.AffectedSOPClassUID,
+                        sizeof response.AffectedSOPClassUID);
+    response.opts = O_MOVE_AFFECTEDSOPCLASSUID;
+    response.DataSetType = DIMSE_DATASET_NULL;
+    Uint16 finalStatus = script_.moveStatus;
+    for (int pending = 0; pending < script_.movePending; ++pending) {
+        if (pauseAndCheckCancel(association, context, request.MessageID)) {
+            finalStatus = STATUS_MOVE_Cancel_SubOperationsTerminatedDueToCancelIndication;
+            break;
+        }
+        response.DimseStatus = STATUS_Pending;
+        if (DIMSE_sendMoveResponse(association, context, &request, &response, nullptr, nullptr)
+                .bad()) {
+            cutAssociation_ = true;
+            return;
+        }
+    }
+    if (script_.moveFailedCount) {
+        response.opts |= O_MOVE_NUMBEROFFAILEDSUBOPERATIONS |
+                         O_MOVE_NUMBEROFCOMPLETEDSUBOPERATIONS |
+                         O_MOVE_NUMBEROFWARNINGSUBOPERATIONS;
+        response.NumberOfFailedSubOperations = *script_.moveFailedCount;
+    }
+    response.DimseStatus = finalStatus;
+    DIMSE_sendMoveResponse(association, context, &request, &response, nullptr, nullptr);
+}
+
+bool ScriptedArchive::pauseAndCheckCancel(T_ASC_Association* association,
+                                          T_ASC_PresentationContextID context, DIC_US messageId) {
+    if (script_.responseGap.count() > 0)
+        std::this_thread::sleep_for(script_.responseGap);
+    if (!ASC_dataWaiting(association, 0))
+        return false;
+    const OFCondition condition = DIMSE_checkForCancelRQ(association, context, messageId);
+    if (condition.good()) {
+        cancelReceived_ = true;
+        return !script_.ignoreCancel;
+    }
+    if (condition == DUL_PEERABORTEDASSOCIATION) {
+        abortedByRequestor_ = true;
+        cutAssociation_ = true;
+        return true;
+    }
+    return false;
+}
+
+// Reads on without answering until the requestor aborts or goes, or the archive's wait ends;
+// a C-CANCEL is noted and changes nothing.
+void ScriptedArchive::keepSilent(T_ASC_Association* association) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+        T_DIMSE_Message message{};
+        T_ASC_PresentationContextID context = 0;
+        const OFCondition condition = DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, 1,
+                                                           &context, &message, nullptr);
+        if (condition.good() && message.CommandField == DIMSE_C_CANCEL_RQ) {
+            cancelReceived_ = true;
+            continue;
+        }
+        if (condition == DUL_PEERABORTEDASSOCIATION)
+            abortedByRequestor_ = true;
+        if (condition != DIMSE_NODATAAVAILABLE)
+            return;
     }
 }
 
@@ -184,10 +269,12 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
 bool ScriptedArchive::cutShort(T_ASC_Association* association, int sent) {
     if (sent == script_.abortAfterMatches) {
         ASC_abortAssociation(association);
+        cutAssociation_ = true;
         return true;
     }
     if (sent == script_.silentAfterMatches) {
         keepSilent(association);
+        cutAssociation_ = true;
         return true;
     }
     return false;
