@@ -5,6 +5,7 @@
 #include "imagelib/bitmap/packeddib.h"
 #include "imagelib/files/bmprle.h"
 #include "imagelib/files/dibreader.h"
+#include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
 #include "platform/gdi.h"
 #include "platform/ui.h"
@@ -162,10 +163,16 @@ void* readDibStream(std::FILE* file, std::size_t maxRowsBytes) {
     const std::size_t tableBytes = 4 * std::size_t{header.biClrUsed};
     const std::size_t total = sizeof(header) + tableBytes + header.biSizeImage;
     // Whatever the header claims must be in the file before it is allocated; coded rows only
-    // within the caller's ceiling, since a few codes may stand for a large picture.
+    // as far as their codes can reach, and within the caller's ceiling.
     const std::size_t fileBytes = bytesLeft(file);
-    if (total > kMaxDibBytes || header.biSizeImage > maxRowsBytes ||
-        (!runLengthCoded && header.biSizeImage > fileBytes))
+    PictureClaim claim;
+    claim.width = static_cast<std::uint64_t>(header.biWidth);
+    claim.height = static_cast<std::uint64_t>(std::abs(header.biHeight));
+    claim.bytes = total;
+    claim.fileBytes = fileBytes;
+    claim.coding = runLengthCoded ? PixelCoding::Coded : PixelCoding::Plain;
+    claim.neededFileBytes = header.biSizeImage;
+    if (!acceptPictureClaim("kvReadDib", claim) || header.biSizeImage > maxRowsBytes)
         return nullptr;
     void* dib = platform::globalAlloc(total);
     if (!dib)

@@ -3,6 +3,7 @@
 #include "imagelib/files/dibrows.h"
 #include "imagelib/files/giflzw.h"
 #include "imagelib/files/gifreader.h"
+#include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
 
 #include <algorithm>
@@ -134,6 +135,7 @@ std::vector<std::uint8_t> readAll(std::FILE* file) {
 namespace gravon {
 
 void* readGifImage(std::vector<std::uint8_t> bytes, std::size_t maxPixels) {
+    const std::size_t fileBytes = bytes.size();
     ByteCursor in(std::move(bytes));
     in.skip(6); // "GIF" and the version, not enforced
     in.skip(4); // logical screen width and height
@@ -155,7 +157,15 @@ void* readGifImage(std::vector<std::uint8_t> bytes, std::size_t maxPixels) {
     const int codeSize = static_cast<int>(in.u8());
     const std::size_t pixelCount =
         static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
-    if (codeSize > kMaxLzwCodeSize || pixelCount > maxPixels)
+    PictureClaim claim;
+    claim.width = static_cast<std::uint64_t>(image->width);
+    claim.height = static_cast<std::uint64_t>(image->height);
+    // The bitmap and the decoded pixels are held at once.
+    claim.bytes = 2 * pixelCount + 4 * table.size();
+    claim.fileBytes = fileBytes;
+    claim.coding = PixelCoding::Coded;
+    if (!acceptPictureClaim("kvReadGif", claim) || codeSize > kMaxLzwCodeSize ||
+        pixelCount > maxPixels)
         return nullptr;
     // The bitmap first: its size limits keep a hostile descriptor from a giant pixel buffer.
     void* dib = newPackedDib(image->width, image->height, 8, static_cast<unsigned>(table.size()));

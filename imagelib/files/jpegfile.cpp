@@ -3,9 +3,11 @@
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/dibrows.h"
 #include "imagelib/files/jpegcompress.h"
+#include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -62,7 +64,24 @@ void storeScanline(const std::uint8_t* line, int components, int width, std::uin
     }
 }
 
+// The bitmap the header claims must fit the ceiling and what `fileBytes` of JPEG data can hold,
+// before libjpeg allocates its own buffers for it.
+bool acceptHeader(const jpeg_decompress_struct& info, std::size_t fileBytes) {
+    const int components = info.num_components == 1 ? 1 : 3;
+    gravon::PictureClaim claim;
+    claim.width = info.image_width;
+    claim.height = info.image_height;
+    claim.bytes = sizeof(platform::BITMAPINFOHEADER) + (components == 1 ? 4 * 256 : 0) +
+                  gravon::dibStride(std::min<std::uint64_t>(info.image_width, 65535),
+                                    components * 8) *
+                      std::uint64_t{info.image_height};
+    claim.fileBytes = fileBytes;
+    claim.coding = gravon::PixelCoding::Coded;
+    return gravon::acceptPictureClaim("kvReadJpeg", claim);
+}
+
 bool decompress(std::FILE* file, Decoded* out) {
+    const std::size_t fileBytes = gravon::bytesLeft(file);
     jpeg_decompress_struct info;
     gravon::JumpingErrorManager errors;
     info.err = errors.withHandler(showAndJump);
@@ -74,6 +93,10 @@ bool decompress(std::FILE* file, Decoded* out) {
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    if (!acceptHeader(info, fileBytes)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
     const int components = info.output_components;
     const int width = static_cast<int>(info.output_width);

@@ -1,6 +1,7 @@
 #include "pmifile.h"
 
 #include "imagelib/files/dibrows.h"
+#include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
 
 #include <cstdint>
@@ -35,8 +36,12 @@ void* kvReadPmi(HWND, const char* path) {
     // The rows must be in the file before their memory is taken.
     std::fseek(file.get(), 0, SEEK_SET);
     const std::size_t fileBytes = gravon::bytesLeft(file.get());
-    if (fileBytes < kPixelOffset || fileBytes - kPixelOffset < static_cast<std::size_t>(width) *
-                                                                   static_cast<std::size_t>(height))
+    gravon::PictureClaim claim;
+    claim.width = static_cast<std::uint64_t>(width);
+    claim.height = static_cast<std::uint64_t>(height);
+    claim.bytes = claim.width * claim.height;
+    claim.fileBytes = fileBytes < kPixelOffset ? 0 : fileBytes - kPixelOffset;
+    if (!gravon::acceptPictureClaim("kvReadPmi", claim))
         return nullptr;
     void* dib = gravon::newGreyDib(width, height);
     bool complete = false;

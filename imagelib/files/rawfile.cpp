@@ -2,6 +2,7 @@
 
 #include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/bitmap/lockedblock.h"
+#include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
 
 #include <cstdint>
@@ -26,12 +27,22 @@ void* kvReadRawImg(char* path, CRawImgDesc* desc, int frame, long headerBytes) {
         static_cast<std::size_t>(headerBytes) + static_cast<std::size_t>(frame) * frameBytes;
     if (start > static_cast<std::size_t>(std::numeric_limits<long>::max()))
         return nullptr;
+    gravon::StdioFile file = gravon::openStdio(path, "rb");
+    if (!file)
+        return nullptr;
+    const std::size_t fileBytes = gravon::bytesLeft(file.get());
+    gravon::PictureClaim claim;
+    claim.width = desc->width;
+    claim.height = desc->height;
+    claim.bytes = frameBytes;
+    claim.fileBytes = fileBytes > start ? fileBytes - start : 0;
+    if (!gravon::acceptPictureClaim("kvReadRawImg", claim))
+        return nullptr;
     void* raw = platform::globalAlloc(frameBytes);
     if (!raw)
         return nullptr;
-    gravon::StdioFile file = gravon::openStdio(path, "rb");
     bool complete = false;
-    if (file && std::fseek(file.get(), static_cast<long>(start), SEEK_SET) == 0) {
+    if (std::fseek(file.get(), static_cast<long>(start), SEEK_SET) == 0) {
         gravon::LockedBlock block(raw);
         const std::size_t rowBytes = std::size_t{desc->width} * sampleBytes;
         complete = true;

@@ -2,10 +2,12 @@
 
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/files/dibrows.h"
+#include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/tiffhandle.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -25,6 +27,12 @@ struct TiffImage {
     std::uint32_t height;
 };
 
+// One grey or palette sample, or three colour samples with at most one extra (alpha) sample,
+// which is passed over.
+bool showableSampleCount(std::uint16_t samples) {
+    return samples == 1 || samples == 3 || samples == 4;
+}
+
 TiffImage readAttributes(TIFF* tiff) {
     TiffImage image{};
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &image.bits);
@@ -35,7 +43,7 @@ TiffImage readAttributes(TIFF* tiff) {
     }
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &image.width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &image.height);
-    if (image.samples != 1 && image.samples != 3 && image.samples != 4)
+    if (!showableSampleCount(image.samples))
         diagnostic("can only handle 1-channel gray scale or 1- or 3-channel color");
     if (image.bits > 10)
         diagnostic("bits/sample is too large - try reconfiguring with PGM_BIGGRAYS\n"
@@ -142,16 +150,32 @@ void* kvReadTiff(HWND, const char* path) {
         return nullptr;
     }
     const TiffImage image = readAttributes(tiff.get());
-    if (image.bits == 0 || image.bits > 16 || image.samples == 0)
+    if (image.bits == 0 || image.bits > 16 || !showableSampleCount(image.samples))
+        return nullptr;
+    // Big enough for the samples the conversion reads, whatever the file's layout (planes,
+    // tiles) makes libtiff's own scanline size. The sample count and depth are small now, so
+    // that the product cannot overflow.
+    const std::uint64_t needed =
+        (std::uint64_t{image.width} * image.samples * image.bits + 7) / 8;
+    const std::uint64_t lineBytes =
+        std::max<std::uint64_t>(needed, std::max<std::uint64_t>(0, TIFFScanlineSize64(tiff.get())));
+    const bool colour = image.photometric == PHOTOMETRIC_RGB;
+    gravon::PictureClaim claim;
+    claim.width = image.width;
+    claim.height = image.height;
+    claim.bytes = sizeof(platform::BITMAPINFOHEADER) + (colour ? 0 : 4 * 1024) +
+                  gravon::dibStride(std::min<std::uint64_t>(image.width, gravon::kMaxPictureSide),
+                                    colour ? 24 : 8) *
+                      std::uint64_t{image.height} +
+                  lineBytes;
+    std::error_code error;
+    claim.fileBytes = std::filesystem::file_size(path, error);
+    claim.coding = gravon::PixelCoding::Coded;
+    if (error || !gravon::acceptPictureClaim("kvReadTiff", claim))
         return nullptr;
     void* dib = newBitmapFor(tiff.get(), image);
     if (!dib)
         return nullptr;
-    // Big enough for the samples the conversion reads, whatever the file's layout (planes,
-    // tiles) makes libtiff's own scanline size.
-    const std::size_t needed = (std::size_t{image.width} * image.samples * image.bits + 7) / 8;
-    const std::size_t lineBytes = std::max<std::size_t>(
-        needed, static_cast<std::size_t>(std::max<tmsize_t>(0, TIFFScanlineSize(tiff.get()))));
     std::unique_ptr<std::uint8_t[]> line(new (std::nothrow) std::uint8_t[lineBytes]());
     if (!line) {
         diagnostic("can't allocate memory for scanline buffer");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,5 +125,72 @@ inline double meanDifference(const std::vector<std::uint8_t>& a,
         sum += std::abs(int{a[i]} - int{b[i]});
     return a.empty() ? 0 : sum / static_cast<double>(a.size());
 }
+
+// A little-endian TIFF with its directory first: a 4 × 4 image (unless its tags claim another
+// size) in one-row strips of 4 bytes each, whatever its tags say a row needs, and a file that
+// ends after `rowsPresent` rows, as a transfer cut short or a hostile writer leaves it. Without
+// a photometric value the tag is left out; a colour map (red, then green, then blue words)
+// follows the pixels.
+struct TinyTiff {
+    unsigned bits = 8;
+    unsigned samples = 1;
+    std::optional<unsigned> photometric = 1;
+    unsigned planar = 1;
+    int rowsPresent = 4;
+    std::vector<std::uint16_t> colorMap = {};
+    std::uint32_t width = 4;
+    std::uint32_t height = 4;
+
+    std::vector<std::uint8_t> bytes() const {
+        std::vector<std::uint8_t> out{'I', 'I', 42, 0, 8, 0, 0, 0};
+        auto put16 = [&](unsigned v) {
+            out.push_back(static_cast<std::uint8_t>(v));
+            out.push_back(static_cast<std::uint8_t>(v >> 8));
+        };
+        auto put32 = [&](std::uint32_t v) {
+            put16(v & 0xFFFF);
+            put16(v >> 16);
+        };
+        struct Entry {
+            unsigned tag, type;
+            std::uint32_t count, value;
+        };
+        // Nine tags in every file, and the two optional ones.
+        const std::uint32_t entryCount = 9 + (photometric ? 1 : 0) + (colorMap.empty() ? 0 : 1);
+        const std::uint32_t offsetsAt = 8 + 2 + entryCount * 12 + 4;
+        const std::uint32_t countsAt = offsetsAt + 16;
+        const std::uint32_t pixelsAt = countsAt + 16;
+        const std::uint32_t mapAt = pixelsAt + 4 * static_cast<std::uint32_t>(rowsPresent);
+        std::vector<Entry> entries = {
+            {256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, bits}, {259, 3, 1, 1}};
+        if (photometric)
+            entries.push_back({262, 3, 1, *photometric});
+        entries.insert(entries.end(), {{273, 4, 4, offsetsAt},
+                                       {277, 3, 1, samples},
+                                       {278, 3, 1, 1},
+                                       {279, 4, 4, countsAt},
+                                       {284, 3, 1, planar}});
+        if (!colorMap.empty())
+            entries.push_back({320, 3, static_cast<std::uint32_t>(colorMap.size()), mapAt});
+        put16(entryCount);
+        for (const Entry& e : entries) {
+            put16(e.tag);
+            put16(e.type);
+            put32(e.count);
+            put32(e.value);
+        }
+        put32(0);
+        for (std::uint32_t row = 0; row < 4; ++row)
+            put32(pixelsAt + 4 * row);
+        for (int row = 0; row < 4; ++row)
+            put32(4);
+        for (int row = 0; row < rowsPresent; ++row)
+            for (int x = 0; x < 4; ++x)
+                out.push_back(static_cast<std::uint8_t>(row * 40 + x));
+        for (std::uint16_t word : colorMap)
+            put16(word);
+        return out;
+    }
+};
 
 } // namespace gravon::test
