@@ -3,6 +3,7 @@
 #include "viewer/browsers/browselines.h"
 #include "viewer/browsers/dicomdirreader.h"
 #include "viewer/browsers/diskscanner.h"
+#include "viewer/browsers/referencedfile.h"
 #include "viewer/core/appsettings.h"
 
 namespace tavion {
@@ -54,7 +55,9 @@ QString DicomDirBrowseSource::browsingText() const {
 
 void DicomDirBrowseSource::read(const QString& directory, const BrowseFields&,
                                 ScanProgress& progress) {
-    DicomDirReader(state(), progress).read(directory + QStringLiteral("/DICOMDIR"));
+    // A medium copied or mounted in lower case names its DICOMDIR in lower case too.
+    const QString path = ReferencedFileResolver(directory).resolve(QStringLiteral("DICOMDIR"));
+    DicomDirReader(state(), progress).read(path);
 }
 
 QString DicomDirBrowseSource::imageLine(const CBrowseImage& image) const {
