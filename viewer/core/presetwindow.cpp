@@ -4,6 +4,15 @@
 
 namespace tavion {
 
+std::vector<const WindowPreset*> matchingPresets(const std::vector<WindowPreset>& presets,
+                                                 const QString& modality) {
+    std::vector<const WindowPreset*> matching;
+    for (const WindowPreset& preset : presets)
+        if (preset.modality == QLatin1String("*") || preset.modality == modality)
+            matching.push_back(&preset);
+    return matching;
+}
+
 Window presetWindow(long presetWidth, long presetLevel, const QString& modality, long minValue,
                     long maxValue) {
     if (presetWidth == 0 && presetLevel == 0) {

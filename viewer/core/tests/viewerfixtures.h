@@ -1,0 +1,41 @@
+// Small image files and helpers for the document and view tests: grey images with chosen
+// identification and value range, copies of sample-study files, screenshots.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace tavion::test {
+
+struct TestImage {
+    std::optional<std::string> modality = "CT"; // nothing: no Modality attribute
+    std::optional<std::string> patientName = "KORVA^TEST";
+    int columns = 64;
+    int rows = 48;
+    int frames = 1;
+    int low = 0; // grey values rise from left to right, low to high
+    int high = 4095;
+};
+
+// A 16-bit MONOCHROME2 Part 10 file.
+void writeGreyImage(const std::filesystem::path& path, const TestImage& image);
+
+// A copy of a file of the sample study (`relative` below it), writable.
+std::filesystem::path copySample(const std::string& relative, const std::filesystem::path& dir);
+
+std::string readBytes(const std::filesystem::path& path);
+
+// Saves the widget as <name>.png in KORVA_SCREENSHOT_DIR when that is set.
+void saveScreenshot(QWidget& widget, const QString& name);
+
+// Pixels of exactly this colour within `area` of `image`.
+int countColour(const QImage& image, const QRect& area, QRgb colour);
+// Pixels clearly green (smoothed green text over a grey picture included).
+int countGreenish(const QImage& image, const QRect& area);
+
+} // namespace tavion::test
