@@ -1,7 +1,9 @@
 #include "viewer/browsers/dialogcontrols.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 
 namespace tavion {
 
@@ -16,6 +18,18 @@ QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okText,
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+void showLines(QListWidget* list, const QStringList& lines, int current)
+{
+    bool same = list->count() == lines.size();
+    for (int i = 0; same && i < lines.size(); ++i)
+        same = list->item(i)->text() == lines[i];
+    if (!same) {
+        list->clear();
+        list->addItems(lines);
+    }
+    list->setCurrentRow(current);
 }
 
 } // namespace tavion

@@ -4,9 +4,10 @@
 
 #include <QDialogButtonBox>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
-class QObject;
+class QListWidget;
 
 namespace tavion {
 
@@ -20,5 +21,9 @@ template <class Control> Control* numbered(Control* control, int number)
 // OK and Cancel (ids 1 and 2) with the given texts; the buttons report to accept() and reject().
 QDialogButtonBox* okCancelButtons(QDialog* dialog, const QString& okText = QStringLiteral("OK"),
                                   const QString& cancelText = QStringLiteral("Cancel"));
+
+// Shows `lines` with `current` selected (-1: none), rebuilding the list only when its lines
+// changed, so that a list can be shown again from its own selection signal.
+void showLines(QListWidget* list, const QStringList& lines, int current);
 
 } // namespace tavion

@@ -93,10 +93,10 @@ CDicomParamsDlg::~CDicomParamsDlg() = default;
 void CDicomParamsDlg::showModel()
 {
     showing_ = true;
-    list_->clear();
+    QStringList names;
     for (const DicomPeer& peer : model_.peers())
-        list_->addItem(peer.name);
-    list_->setCurrentRow(model_.selected());
+        names << peer.name;
+    showLines(list_, names, model_.selected());
     showing_ = false;
     shownName_->setText(model_.shown().name);
     shownHost_->setText(model_.shown().host);

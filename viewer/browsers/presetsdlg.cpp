@@ -96,15 +96,7 @@ void CPresetsDlg::showModel()
 {
     showing_ = true;
     modality_->setCurrentIndex(model_.modality());
-    const QStringList lines = model_.lines();
-    bool same = list_->count() == lines.size();
-    for (int i = 0; same && i < lines.size(); ++i)
-        same = list_->item(i)->text() == lines[i];
-    if (!same) {
-        list_->clear();
-        list_->addItems(lines);
-    }
-    list_->setCurrentRow(model_.selectedLine());
+    showLines(list_, model_.lines(), model_.selectedLine());
     // Only what changed, so that typing keeps the cursor where it is.
     const std::pair<QLineEdit*, QString> edits[] = {
         {name_, model_.name()}, {width_, model_.width()}, {level_, model_.level()}};
