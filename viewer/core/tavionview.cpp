@@ -197,7 +197,12 @@ const QImage& CTavionView::picture() {
 void CTavionView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect exposed = event->rect();
-    painter.fillRect(exposed, palette().color(QPalette::Base));
+    // Only what no picture covers gets the background.
+    const QSize covered = windowing_ ? liveIndices_.size() : picture().size();
+    const QRegion background =
+        QRegion(exposed) - QRect(-offset(), covered.isEmpty() ? QSize(0, 0) : covered);
+    for (const QRect& band : background)
+        painter.fillRect(band, palette().color(QPalette::Base));
     if (windowing_) {
         drawLivePicture(painter, exposed);
         return;
@@ -411,10 +416,9 @@ void CTavionView::zoom(int command) {
     const ZoomCommand which = command == CmdZoomIn    ? ZoomCommand::In
                               : command == CmdZoomOut ? ZoomCommand::Out
                                                       : ZoomCommand::None;
-    // The whole viewport is painted on every paint, so a shrinking picture leaves nothing
-    // behind whether or not the change asks for erasing.
-    const ZoomChange change = zoomChange(which, factor, appSettings().zoomFactor);
-    image.SetZoom(change.zoom, type);
+    // Every paint covers the whole exposed area, so a smaller picture leaves nothing behind
+    // and no change needs erasing first.
+    image.SetZoom(zoomAfter(which, factor, appSettings().zoomFactor), type);
     scrollSize_ = QSize(image.GetDisplayWidth(), image.GetDisplayHeight());
     updateScrollBars();
     {

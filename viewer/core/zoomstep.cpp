@@ -2,17 +2,17 @@
 
 namespace tavion {
 
-ZoomChange zoomChange(ZoomCommand command, double currentZoom, int zoomFactorPercent) {
+double zoomAfter(ZoomCommand command, double currentZoom, int zoomFactorPercent) {
     const double step = zoomFactorPercent / 100.0;
     switch (command) {
     case ZoomCommand::In:
-        return {currentZoom * step, false};
+        return currentZoom * step;
     case ZoomCommand::Out:
-        return {currentZoom / step, true};
+        return currentZoom / step;
     case ZoomCommand::None:
         break;
     }
-    return {1.0, currentZoom > 1.0};
+    return 1.0;
 }
 
 } // namespace tavion

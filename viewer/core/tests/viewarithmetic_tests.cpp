@@ -30,20 +30,12 @@ TEST(WindowingDrag, FollowsTheMouseTenfoldWithShiftAndStopsAtZero) {
         EXPECT_EQ(drag.windowAt(c.to, c.shift), c.expected) << c.to.x() << "," << c.to.y();
 }
 
-TEST(ZoomStep, StepsByTheFactorAndErasesOnlyWhenThePictureMayShrink) {
-    ZoomChange in = zoomChange(ZoomCommand::In, 1.0, 150);
-    EXPECT_DOUBLE_EQ(in.zoom, 1.5);
-    in = zoomChange(ZoomCommand::In, in.zoom, 150);
-    EXPECT_DOUBLE_EQ(in.zoom, 2.25);
-    EXPECT_FALSE(in.erase);
-    const ZoomChange out = zoomChange(ZoomCommand::Out, in.zoom, 150);
-    EXPECT_DOUBLE_EQ(out.zoom, 1.5);
-    EXPECT_TRUE(out.erase);
-
-    EXPECT_DOUBLE_EQ(zoomChange(ZoomCommand::None, 2.25, 150).zoom, 1.0);
-    EXPECT_TRUE(zoomChange(ZoomCommand::None, 2.25, 150).erase);
-    EXPECT_FALSE(zoomChange(ZoomCommand::None, 0.5, 150).erase);
-    EXPECT_FALSE(zoomChange(ZoomCommand::None, 1.0, 150).erase);
+TEST(ZoomStep, StepsByTheFactorWithoutLimits) {
+    const double twice = zoomAfter(ZoomCommand::In, zoomAfter(ZoomCommand::In, 1.0, 150), 150);
+    EXPECT_DOUBLE_EQ(twice, 2.25);
+    EXPECT_DOUBLE_EQ(zoomAfter(ZoomCommand::Out, twice, 150), 1.5);
+    EXPECT_DOUBLE_EQ(zoomAfter(ZoomCommand::None, twice, 150), 1.0);
+    EXPECT_DOUBLE_EQ(zoomAfter(ZoomCommand::Out, 0.5, 250), 0.2);
 }
 
 QStringList texts(const OverlayFacts& facts) {
