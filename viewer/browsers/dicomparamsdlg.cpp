@@ -1,8 +1,6 @@
 #include "viewer/browsers/dicomparamsdlg.h"
 
-#include "platform/ui.h"
 #include "viewer/browsers/dialogcontrols.h"
-#include "viewer/browsers/dialogfields.h"
 #include "viewer/browsers/peereditdlg.h"
 #include "viewer/core/appsettings.h"
 #include "viewer/core/viewerservices.h"
@@ -135,20 +133,7 @@ void CDicomParamsDlg::onTest()
     const auto request = model_.testRequest();
     if (!request)
         return;
-    setBusy(true);
-    echo_.start(*request, [this](bool reached) {
-        setBusy(false);
-        showViewerMessage(echoResultText(reached));
-    });
-}
-
-void CDicomParamsDlg::setBusy(bool busy)
-{
-    setEnabled(!busy);
-    if (busy)
-        platform::ui().beginWaitCursor();
-    else
-        platform::ui().endWaitCursor();
+    echo_.startFor(this, *request);
 }
 
 void CDicomParamsDlg::accept()

@@ -36,7 +36,6 @@ private:
     void onUpdate();
     void onRemove();
     void onTest();
-    void setBusy(bool busy);
 
     DicomParamsModel model_;
     PeerEcho echo_;

@@ -1,8 +1,6 @@
 #include "viewer/browsers/dicomstoredlg.h"
 
-#include "platform/ui.h"
 #include "viewer/browsers/dialogcontrols.h"
-#include "viewer/browsers/dialogfields.h"
 #include "viewer/core/appsettings.h"
 #include "viewer/core/viewerservices.h"
 
@@ -117,20 +115,7 @@ void CDicomStoreDlg::onTest()
     const auto request = model_.testRequest();
     if (!request)
         return;
-    setBusy(true);
-    echo_.start(*request, [this](bool reached) {
-        setBusy(false);
-        showViewerMessage(echoResultText(reached));
-    });
-}
-
-void CDicomStoreDlg::setBusy(bool busy)
-{
-    setEnabled(!busy);
-    if (busy)
-        platform::ui().beginWaitCursor();
-    else
-        platform::ui().endWaitCursor();
+    echo_.startFor(this, *request);
 }
 
 void CDicomStoreDlg::accept()

@@ -39,7 +39,6 @@ private:
     void showModel();
     void takeFields();
     void onTest();
-    void setBusy(bool busy);
 
     DicomStoreModel model_;
     PeerEcho echo_;

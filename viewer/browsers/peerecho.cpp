@@ -3,7 +3,10 @@
 #include "contracts/ostrel32.h"
 #include "viewer/browsers/dialogfields.h"
 
+#include "platform/ui.h"
+
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 
@@ -57,6 +60,19 @@ bool PeerEcho::start(const EchoRequest& request, std::function<void(bool reached
                      [reached, done = std::move(done)] { done(*reached); });
     worker_->start();
     return true;
+}
+
+bool PeerEcho::startFor(QWidget* dialog, const EchoRequest& request)
+{
+    if (busy())
+        return false;
+    dialog->setEnabled(false);
+    platform::ui().beginWaitCursor();
+    return start(request, [dialog](bool reached) {
+        platform::ui().endWaitCursor();
+        dialog->setEnabled(true);
+        showViewerMessage(echoResultText(reached));
+    });
 }
 
 } // namespace tavion

@@ -12,6 +12,7 @@
 
 class QObject;
 class QThread;
+class QWidget;
 
 namespace tavion {
 
@@ -47,6 +48,9 @@ public:
     bool busy() const;
     // Starts the verification; `done` gets the answer. False (and nothing started) while busy.
     bool start(const EchoRequest& request, std::function<void(bool reached)> done);
+    // The "Test" of a dialog: `dialog` is disabled under the wait cursor until the answer, which
+    // is then shown in a message box.
+    bool startFor(QWidget* dialog, const EchoRequest& request);
 
 private:
     QObject* context_;
