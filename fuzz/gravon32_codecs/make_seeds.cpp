@@ -1,8 +1,10 @@
 // Writes the seed corpora of the gravon32 fuzz targets: the first frame of every encapsulated
 // file of the sample study, small frames made here with DCMTK's encoders and the test encoder
-// of lossless streams with restart intervals, and fragment lists of frames.
+// of lossless streams with restart intervals, fragment lists of frames, and small whole data
+// sets for the image object (native grey, colour and palette images, and every encoding).
 //   make_gravon32_seeds <sample study dir> <output dir>
 #include "fuzzinput.h"
+#include "codecfixtures.h"
 #include "losslessencoder.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +37,7 @@ namespace {
 class SeedWriter {
 public:
     explicit SeedWriter(const fs::path& dir) : dir_(dir) {
-        for (const char* kind : {"rle", "lossless", "jpeg", "fragments"})
+        for (const char* kind : {"rle", "lossless", "jpeg", "fragments", "dataset"})
             fs::create_directories(dir_ / kind);
     }
     void write(const std::string& kind, const Bytes& bytes) {
@@ -48,6 +51,11 @@ private:
     fs::path dir_;
     std::map<std::string, int> count_;
 };
+
+Bytes fileContents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 Bytes prefixed(Bytes prefix, const Bytes& stream) {
     prefix.insert(prefix.end(), stream.begin(), stream.end());
@@ -163,6 +171,7 @@ void seedFromEncoder(SeedWriter& seeds, int bitsStored, int samples, E_TransferS
     Bytes frame;
     if (reread.loadFile(temporary.c_str()).good() && firstFrame(*reread.getDataset(), frame))
         writeFrameSeed(seeds, *reread.getDataset(), frame);
+    seeds.write("dataset", fileContents(temporary));
     fs::remove(temporary);
 }
 
@@ -172,8 +181,7 @@ void seedsFromEncoders(SeedWriter& seeds) {
     const DcmRLERepresentationParameter rle;
     for (int bits : {8, 12, 16})
         for (int samples : {1, 3})
-            if (bits == 8 || samples == 1)
-                seedFromEncoder(seeds, bits, samples, EXS_RLELossless, &rle);
+            seedFromEncoder(seeds, bits, samples, EXS_RLELossless, &rle);
     for (int bits : {8, 12, 16})
         for (int predictor = 1; predictor <= 7; ++predictor) {
             const DJ_RPLossless lossless(predictor, 0);
@@ -181,6 +189,7 @@ void seedsFromEncoders(SeedWriter& seeds) {
         }
     const DJ_RPLossless colour(1, 0);
     seedFromEncoder(seeds, 8, 3, EXS_JPEGProcess14SV1, &colour);
+    seedFromEncoder(seeds, 16, 3, EXS_JPEGProcess14SV1, &colour);
     const DJ_RPLossy lossy(90);
     seedFromEncoder(seeds, 12, 1, EXS_JPEGProcess2_4, &lossy);
     seedFromEncoder(seeds, 12, 3, EXS_JPEGProcess2_4, &lossy);
@@ -201,6 +210,75 @@ void seedsFromEncoders(SeedWriter& seeds) {
         seeds.write("lossless", stream);
         seeds.write("jpeg", prefixed({2}, stream));
     }
+}
+
+// Native images of every class the image object shows, small enough for the fuzzer's inputs.
+void seedsOfNativeDataSets(SeedWriter& seeds) {
+    const fs::path temporary = fs::temp_directory_path() / "gravon32-native-seed.dcm";
+    struct Form {
+        int bits, samples, frames;
+        bool isSigned, planar;
+        const char* photometric;
+    };
+    const Form forms[] = {{8, 1, 2, false, false, "MONOCHROME2"},
+                          {12, 1, 1, true, false, "MONOCHROME1"},
+                          {16, 1, 1, false, false, "MONOCHROME2"},
+                          {8, 3, 1, false, true, "RGB"},
+                          {16, 3, 1, false, false, "RGB"},
+                          {12, 3, 2, false, true, "RGB"}};
+    for (const Form& form : forms) {
+        gravon::test::ImageShape shape;
+        shape.rows = 12;
+        shape.columns = 10;
+        shape.bitsStored = form.bits;
+        shape.samples = form.samples;
+        shape.frames = form.frames;
+        shape.isSigned = form.isSigned;
+        shape.planar = form.planar;
+        shape.photometric = form.photometric;
+        gravon::test::writeNativeImage(temporary, shape);
+        seeds.write("dataset", fileContents(temporary));
+    }
+    // Palette images: 8-bit indices into 256-entry tables of 8-bit data, 16-bit indices into
+    // 4096-entry tables of 16-bit data.
+    for (const auto& [bits, entries] : {std::pair{8, 256}, std::pair{16, 4096}}) {
+        DcmFileFormat file;
+        DcmDataset& data = *file.getDataset();
+        data.putAndInsertUint16(DCM_Rows, 8);
+        data.putAndInsertUint16(DCM_Columns, 8);
+        data.putAndInsertUint16(DCM_SamplesPerPixel, 1);
+        data.putAndInsertString(DCM_PhotometricInterpretation, "PALETTE COLOR");
+        data.putAndInsertUint16(DCM_BitsAllocated, Uint16(bits));
+        data.putAndInsertUint16(DCM_BitsStored, Uint16(bits));
+        data.putAndInsertUint16(DCM_HighBit, Uint16(bits - 1));
+        data.putAndInsertUint16(DCM_PixelRepresentation, 0);
+        const Uint16 descriptor[3] = {Uint16(entries), 0, Uint16(bits)};
+        for (const DcmTagKey& tag : {DCM_RedPaletteColorLookupTableDescriptor,
+                                     DCM_GreenPaletteColorLookupTableDescriptor,
+                                     DCM_BluePaletteColorLookupTableDescriptor})
+            data.putAndInsertUint16Array(tag, descriptor, 3);
+        std::vector<Uint16> table(static_cast<std::size_t>(entries));
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = Uint16(i * 65535 / (table.size() - 1));
+        for (const DcmTagKey& tag : {DCM_RedPaletteColorLookupTableData,
+                                     DCM_GreenPaletteColorLookupTableData,
+                                     DCM_BluePaletteColorLookupTableData})
+            data.putAndInsertUint16Array(tag, table.data(), unsigned(table.size()));
+        if (bits == 8) {
+            std::vector<Uint8> pixels(64);
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = Uint8(i * 4);
+            data.putAndInsertUint8Array(DCM_PixelData, pixels.data(), unsigned(pixels.size()));
+        } else {
+            std::vector<Uint16> pixels(64);
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = Uint16(i * 64);
+            data.putAndInsertUint16Array(DCM_PixelData, pixels.data(), unsigned(pixels.size()));
+        }
+        if (file.saveFile(temporary.c_str(), EXS_LittleEndianExplicit).good())
+            seeds.write("dataset", fileContents(temporary));
+    }
+    fs::remove(temporary);
 }
 
 // Where frames lie in a file: in one fragment, and spread over three after an offset table.
@@ -224,7 +302,8 @@ int main(int argc, char** argv) {
     seedsFromSampleStudy(seeds, argv[1]);
     seedsFromEncoders(seeds);
     seedsOfFragmentLists(seeds);
-    for (const char* kind : {"rle", "lossless", "jpeg", "fragments"})
+    seedsOfNativeDataSets(seeds);
+    for (const char* kind : {"rle", "lossless", "jpeg", "fragments", "dataset"})
         std::printf("%s: %d seeds\n", kind, seeds.count(kind));
     return seeds.count("rle") && seeds.count("lossless") && seeds.count("jpeg") ? 0 : 1;
 }

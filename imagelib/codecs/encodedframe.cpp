@@ -3,12 +3,29 @@
 #include "imagelib/codecs/encodedframereader.h"
 #include "imagelib/codecs/jpegframe.h"
 #include "imagelib/codecs/rledecoder.h"
+#include "imagelib/files/pictureclaim.h"
 #include "platform/globalmem.h"
 
 #include <string>
 
 namespace gravon {
 namespace {
+
+// A frame the image's attributes make larger than its compressed bytes can stand for is
+// refused before its block is taken.
+bool acceptFrameClaim(const char* step, const FrameLayout& layout, std::size_t streamBytes,
+                      CodecMessages& messages) {
+    PictureClaim claim;
+    claim.width = layout.width;
+    claim.height = layout.height;
+    claim.bytes = layout.bytes();
+    claim.fileBytes = streamBytes;
+    claim.coding = PixelCoding::Coded;
+    const std::optional<std::string> refusal = pictureClaimRefusal(step, claim);
+    if (refusal)
+        messages.diagnostic(*refusal);
+    return !refusal;
+}
 
 // Runs `decode` on a fresh block; the block is freed unless the decode succeeded.
 template <typename Decode> void* decodeIntoBlock(const FrameLayout& layout, Decode decode) {
@@ -30,7 +47,7 @@ void* loadRleFrame(const EncodedFrame& source, const FrameLayout& layout, CodecM
     messages.diagnostic("Have to decode RLE Image " + std::to_string(source.frame) + " in file " +
                         source.fileName);
     const auto stream = readEncodedFrame(source);
-    if (!stream)
+    if (!stream || !acceptFrameClaim("LoadRlePixelData", layout, stream->size(), messages))
         return nullptr;
     return decodeIntoBlock(layout, [&](std::span<std::uint8_t> out) {
         return decodeRleFrame(*stream, layout, out, messages);
@@ -48,6 +65,8 @@ void* loadJpegFrame(const EncodedFrame& source, const char* transferSyntax,
                                 "Error", false);
         return nullptr;
     }
+    if (!acceptFrameClaim("LoadEncodedPixelData", layout, stream->size(), messages))
+        return nullptr;
     return decodeIntoBlock(layout, [&](std::span<std::uint8_t> out) {
         return decodeJpegFrame(*stream, transferSyntax, layout, out, messages);
     });

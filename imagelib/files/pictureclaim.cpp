@@ -2,7 +2,6 @@
 
 #include "imagelib/bitmap/diagnostic.h"
 
-#include <string>
 
 namespace gravon {
 namespace {
@@ -21,19 +20,22 @@ bool withinFile(const PictureClaim& claim) {
 
 } // namespace
 
-bool acceptPictureClaim(const char* reader, const PictureClaim& claim) {
+std::optional<std::string> pictureClaimRefusal(const char* reader, const PictureClaim& claim) {
     if (claim.width > kMaxPictureSide || claim.height > kMaxPictureSide ||
-        claim.bytes > kMaxPictureBytes) {
-        diagnostic(std::string(reader) + " : " + pictureText(claim) +
-                   " is beyond the 32768 x 32768 pixels and 1 GiB a picture may have");
-        return false;
-    }
-    if (!withinFile(claim)) {
-        diagnostic(std::string(reader) + " : " + pictureText(claim) + " is more than its " +
-                   std::to_string(claim.fileBytes) + " bytes of data can hold");
-        return false;
-    }
-    return true;
+        claim.bytes > kMaxPictureBytes)
+        return std::string(reader) + " : " + pictureText(claim) +
+               " is beyond the 32768 x 32768 pixels and 1 GiB a picture may have";
+    if (!withinFile(claim))
+        return std::string(reader) + " : " + pictureText(claim) + " is more than its " +
+               std::to_string(claim.fileBytes) + " bytes of data can hold";
+    return std::nullopt;
+}
+
+bool acceptPictureClaim(const char* reader, const PictureClaim& claim) {
+    const std::optional<std::string> refusal = pictureClaimRefusal(reader, claim);
+    if (refusal)
+        diagnostic(*refusal);
+    return !refusal;
 }
 
 } // namespace gravon

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace gravon {
 
@@ -28,8 +30,11 @@ struct PictureClaim {
     std::uint64_t neededFileBytes = 0;
 };
 
-// True when the claim is within the ceiling and within what the file can hold; otherwise
-// writes one line on the diagnostic stream, headed by `reader`, and answers false.
+// Nothing when the claim is within the ceiling and within what the file can hold; otherwise the
+// line that says why not, headed by `reader`.
+std::optional<std::string> pictureClaimRefusal(const char* reader, const PictureClaim& claim);
+
+// True when the claim is acceptable; otherwise writes the refusal on the diagnostic stream.
 bool acceptPictureClaim(const char* reader, const PictureClaim& claim);
 
 } // namespace gravon

@@ -185,5 +185,37 @@ TEST_F(ImageObjectFailures, Extended12BitFrameOfAnotherSizeFailsWithoutWritingPa
     }
 }
 
+// Rows and Columns that claim far more pixels than a frame's compressed bytes can stand for
+// fail the frame before its block is taken, with a line naming the step.
+TEST_F(ImageObjectFailures, FrameClaimingMorePixelsThanItsDataCanHoldIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> compress;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"RLE", {"dcmcrle"}, "LoadRlePixelData : picture of 30000 x 30000 pixels"},
+        {"lossless", {"dcmcjpeg", "+e1"}, "LoadEncodedPixelData : picture of 30000 x 30000 pixels"},
+        {"extended", {"dcmcjpeg", "+ee"}, "LoadEncodedPixelData : picture of 30000 x 30000 pixels"},
+    };
+    const auto native = dir / "native.dcm";
+    test::writeNativeImage(native, shape(12, 3, 1, 32));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> compress = c.compress;
+        compress.push_back(native.string());
+        compress.push_back(compressed.string());
+        ASSERT_NO_FATAL_FAILURE(test::runTool(compress));
+        ASSERT_NO_FATAL_FAILURE(test::runTool({"dcmodify", "-nb", "-m", "(0028,0010)=30000", "-m",
+                                               "(0028,0011)=30000", compressed.string()}));
+        platform::ScriptedUi ui;
+        KVT_DicomImage image(compressed.c_str());
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(image.GetHDib(0), nullptr);
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find(c.line), std::string::npos);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
 } // namespace
 } // namespace gravon
