@@ -3,7 +3,8 @@
 #include "acceptwatch.h"
 #include "datestamp.h"
 #include "implementationidentity.h"
-#include "receivedfilename.h"
+#include "logtext.h"
+#include "messagereader.h"
 #include "requestsummary.h"
 #include "storageclasses.h"
 #include "storereceiver.h"
@@ -13,7 +14,6 @@
 #include <dcmtk/dcmnet/assoc.h>
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmnet/dul.h>
-#include <iostream>
 #include <vector>
 
 namespace nimbre {
@@ -21,7 +21,7 @@ namespace {
 
 constexpr long kMaxReceivePdu = 16384;
 // The poll saw the request waiting; the worker's accept must not block forever if another
-// thread took it first.
+// thread took it first. The request itself is then awaited for the connection's own time-out.
 constexpr int kAcceptWaitSeconds = 2;
 constexpr const char* kApplicationContext = "1.2.840.10008.3.1.1.1";
 
@@ -75,26 +75,12 @@ private:
     bool pendingAccept_ = true;
 };
 
-void printParameters(T_ASC_Association* assoc, ASC_associateType direction) {
-    OFString text;
-    ASC_dumpParameters(text, assoc->params, direction);
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-}
-
-// Receives the request; true when it arrived (the caller logs and negotiates).
-bool receiveRequest(const ServiceContext& ctx, const AssociationSwitches& sw,
-                    AssociationHandle& handle) {
-    OFCondition cond = handle.receive();
-    if (cond.bad()) {
-        ctx.report.failed(cond, sw.verbose);
-        return false;
-    }
+void logRequest(const ServiceContext& ctx, const AssociationSwitches& sw,
+                T_ASC_Association* assoc) {
     if (sw.verbose)
         ctx.log.write("** Association Received " + dateStampNow() + "\n");
     if (sw.debug)
-        printParameters(handle.get(), ASC_ASSOC_RQ);
-    return true;
+        printParameters(assoc, ASC_ASSOC_RQ);
 }
 
 bool acceptContexts(const ServiceContext& ctx, const AssociationSwitches& sw,
@@ -155,18 +141,11 @@ OFCondition answerEcho(const ServiceContext& ctx, const AssociationSwitches& sw,
 
 OFCondition runCommands(const ServiceContext& ctx, const AssociationSwitches& sw,
                         T_ASC_Association* assoc) {
+    MessageReader reader(assoc, sw.networkTimeout);
     for (;;) {
         T_DIMSE_Message msg;
         T_ASC_PresentationContextID presId = 0;
-        DcmDataset* statusDetail = nullptr;
-        OFCondition cond =
-            DIMSE_receiveCommand(assoc, DIMSE_BLOCKING, 0, &presId, &msg, &statusDetail);
-        if (statusDetail) {
-            ctx.log.write("Extra Status Detail: \n");
-            statusDetail->print(std::cout);
-            std::cout.flush();
-            delete statusDetail;
-        }
+        OFCondition cond = reader.receiveCommand(msg, presId);
         if (cond.bad())
             return cond;
         switch (msg.CommandField) {
@@ -174,7 +153,7 @@ OFCondition runCommands(const ServiceContext& ctx, const AssociationSwitches& sw
             cond = answerEcho(ctx, sw, assoc, msg, presId);
             break;
         case DIMSE_C_STORE_RQ:
-            cond = receiveStore(ctx, sw, assoc, msg, presId);
+            cond = receiveStore(ctx, sw, reader, assoc, msg, presId);
             break;
         default: {
             char line[64];
@@ -211,21 +190,42 @@ void finishAssociation(const ServiceContext& ctx, const AssociationSwitches& sw,
 
 AssociationSession::AssociationSession(const ServiceContext& context, std::atomic<int>& socketSlot)
     : ctx_(context),
-      socketSlot_(socketSlot), switches_{context.settings.Verbose, context.settings.Debug} {}
+      socketSlot_(socketSlot), switches_(switchesOf(context.settings)) {}
 
-void AssociationSession::serve() {
+AssociationSession::Outcome AssociationSession::run(const std::function<void()>& requestOver,
+                                                    const std::function<bool()>& claimSlot) {
     AssociationHandle handle(ctx_, socketSlot_);
-    if (!receiveRequest(ctx_, switches_, handle))
-        return;
-    T_ASC_Association* assoc = handle.get();
+    const OFCondition received = handle.receive();
+    requestOver();
+    if (received.bad()) {
+        ctx_.report.failed(received, switches_.verbose);
+        return Outcome::NoRequest;
+    }
+    if (!claimSlot()) {
+        logRequest(ctx_, switches_, handle.get());
+        refuse(handle.get());
+        return Outcome::Refused;
+    }
+    if (switches_.verbose) {
+        ctx_.log.write("\n");
+        ctx_.log.write("***** Connection wanted\n");
+    }
+    logRequest(ctx_, switches_, handle.get());
+    setReadTimeout(handle.get(), switches_.networkTimeout);
+    serve(handle.get());
+    return Outcome::Served;
+}
+
+void AssociationSession::serve(T_ASC_Association* assoc) {
     if (!acceptContexts(ctx_, switches_, assoc))
         return;
     ASC_setAPTitles(assoc->params, nullptr, nullptr, "SCP");
     if (!checkApplicationContext(ctx_, switches_, assoc))
         return;
-    OFStandard::strlcpy(assoc->params->ourImplementationClassUID, kImplementationClassUid,
+    OFStandard::strlcpy(assoc->params->ourImplementationClassUID, korva::kImplementationClassUid,
                         sizeof assoc->params->ourImplementationClassUID);
-    OFStandard::strlcpy(assoc->params->ourImplementationVersionName, kImplementationVersionName,
+    OFStandard::strlcpy(assoc->params->ourImplementationVersionName,
+                        korva::kImplementationVersionName,
                         sizeof assoc->params->ourImplementationVersionName);
     OFCondition cond = ASC_acknowledgeAssociation(assoc);
     if (cond.bad()) {
@@ -245,16 +245,13 @@ void AssociationSession::serve() {
     finishAssociation(ctx_, switches_, assoc, runCommands(ctx_, switches_, assoc));
 }
 
-void AssociationSession::refuse() {
-    AssociationHandle handle(ctx_, socketSlot_);
-    if (!receiveRequest(ctx_, switches_, handle))
-        return;
+void AssociationSession::refuse(T_ASC_Association* assoc) {
     if (switches_.verbose)
         ctx_.log.write("** Refusing Association...\n");
     T_ASC_RejectParameters reject = {ASC_RESULT_REJECTEDTRANSIENT,
                                      ASC_SOURCE_SERVICEPROVIDER_PRESENTATION_RELATED,
                                      ASC_REASON_SP_PRES_TEMPORARYCONGESTION};
-    OFCondition cond = ASC_rejectAssociation(handle.get(), &reject);
+    OFCondition cond = ASC_rejectAssociation(assoc, &reject);
     if (cond.bad()) {
         ctx_.log.write("Association Reject Failed:\n");
         ctx_.report.failed(cond);

@@ -20,6 +20,11 @@ ProviderSettings loadProviderSettings(SettingsProfile& profile, const std::strin
     s.DulDebug = profile.readInt(debug, "DulDebug", 0) != 0;
     s.DebugLevel = profile.readInt(debug, "DebugLevel", 1);
     s.LogFile = profile.readString(debug, "LogFile", defaultLogFile);
+    // Not on the options dialog: a site that needs other bounds sets them in the file.
+    s.ArtimTimeout = std::clamp(profile.readInt(dicom, "ArtimTimeout", s.ArtimTimeout), 1, 3600);
+    s.NetworkTimeout =
+        std::clamp(profile.readInt(dicom, "NetworkTimeout", s.NetworkTimeout), 1, 3600);
+    s.MaxDataSetMB = std::clamp(profile.readInt(dicom, "MaxDataSetMB", s.MaxDataSetMB), 1, 1 << 20);
     return s;
 }
 

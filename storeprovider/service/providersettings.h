@@ -18,6 +18,12 @@ struct ProviderSettings {
     bool DulDebug = false;
     int DebugLevel = 1;
     std::string LogFile;
+    // Seconds a new connection may take to send its association request.
+    int ArtimTimeout = 30;
+    // Seconds an association may stay silent in the middle of a message or between messages.
+    int NetworkTimeout = 30;
+    // Megabytes of one received data set that may be held in memory.
+    int MaxDataSetMB = 2048;
 };
 
 // Integer and text values by section and value name, each read with a default.

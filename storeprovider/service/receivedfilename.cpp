@@ -25,12 +25,4 @@ std::string receivedFilePath(const std::string& destinationDirectory, const std:
     return destinationDirectory + "/" + baseName + ".dcm";
 }
 
-std::string printable(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c < 0x20 || c > 0x7e)
-            c = '?';
-    return out;
-}
-
 } // namespace nimbre

@@ -12,7 +12,5 @@ bool isSafeUid(std::string_view uid);
 std::string receivedBaseName(std::string_view prefix, std::string_view sopInstanceUid);
 // "<dir>/<base>.dcm", or the bare base name (current directory) when `dir` is empty.
 std::string receivedFilePath(const std::string& destinationDirectory, const std::string& baseName);
-// The text with every byte outside printable ASCII replaced by '?', safe for a log line.
-std::string printable(std::string_view text);
 
 } // namespace nimbre

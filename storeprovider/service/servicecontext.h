@@ -7,6 +7,7 @@
 #include "toolkitreport.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 struct T_ASC_Network;
@@ -23,10 +24,18 @@ struct ServiceContext {
     std::atomic<int>* pendingAccepts = nullptr;
 };
 
-// Per-association switches copied at its start, so a settings reload cannot change them midway.
+// Per-association switches and bounds copied at its start, so a settings reload cannot change
+// them midway.
 struct AssociationSwitches {
     bool verbose;
     bool debug;
+    int networkTimeout;
+    std::uint64_t maxDataSetBytes;
 };
+
+inline AssociationSwitches switchesOf(const ProviderSettings& s) {
+    return {s.Verbose, s.Debug, s.NetworkTimeout,
+            static_cast<std::uint64_t>(s.MaxDataSetMB) * 1024 * 1024};
+}
 
 } // namespace nimbre

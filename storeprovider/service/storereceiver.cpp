@@ -1,12 +1,14 @@
 #include "storereceiver.h"
 
+#include "datasetassembly.h"
 #include "datestamp.h"
+#include "dicomfilewriter.h"
 #include "implementationidentity.h"
+#include "logtext.h"
 #include "receivedfilename.h"
 #include "requestsummary.h"
 #include "storageclasses.h"
 
-#include <atomic>
 #include <cstdio>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -24,7 +26,6 @@ struct StoreRequestState {
     const AssociationSwitches& sw;
     std::string baseName;
     bool safeName = false;
-    DcmFileFormat* fileFormat = nullptr;
     std::string path;
     bool wroteFile = false;
 };
@@ -40,65 +41,56 @@ E_TransferSyntax fileTransferSyntax(E_TransferSyntax received) {
     }
 }
 
-// A name beside the target that no peer-supplied UID can produce, so that a copy replacing an
-// earlier one appears under the real name only once it is complete.
-std::string partialFilePath(const std::string& destinationDirectory, const std::string& baseName) {
-    static std::atomic<unsigned> counter{0};
-    std::string name = "." + baseName + ".part" + std::to_string(getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1));
-    return destinationDirectory.empty() ? name : destinationDirectory + "/" + name;
-}
-
 // The File Meta Information as the toolkit builds it, carrying our implementation identity.
-OFCondition writeFileFormat(DcmFileFormat& ff, const std::string& path, E_TransferSyntax xfer) {
+OFCondition prepareMeta(DcmFileFormat& ff, E_TransferSyntax xfer) {
     OFCondition cond = ff.validateMetaInfo(xfer, EWM_createNewMeta);
     if (cond.bad())
         return cond;
     DcmMetaInfo* meta = ff.getMetaInfo();
-    meta->putAndInsertString(DCM_ImplementationClassUID, kImplementationClassUid);
-    meta->putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName);
+    meta->putAndInsertString(DCM_ImplementationClassUID, korva::kImplementationClassUid);
+    meta->putAndInsertString(DCM_ImplementationVersionName, korva::kImplementationVersionName);
     meta->computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit,
                                        EET_ExplicitLength);
-    return ff.saveFile(path.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_withoutPadding, 0,
-                       0, EWM_dontUpdateMeta);
+    return EC_Normal;
 }
 
-void writeReceivedFile(StoreRequestState& st, const T_DIMSE_C_StoreRQ& req, DcmDataset& dataset,
+std::string requestNames(const T_DIMSE_C_StoreRQ& req) {
+    return "(class " + printable(req.AffectedSOPClassUID) + ", instance " +
+           printable(req.AffectedSOPInstanceUID) + ")";
+}
+
+void writeReceivedFile(StoreRequestState& st, const T_DIMSE_C_StoreRQ& req, DcmFileFormat& ff,
                        T_DIMSE_C_StoreRSP& rsp) {
     const ServiceContext& ctx = st.ctx;
+    DcmDataset& dataset = *ff.getDataset();
     if (!st.safeName) {
-        ctx.log.write("$$ Refused store with unsafe UID (class " +
-                      printable(req.AffectedSOPClassUID) + ", instance " +
-                      printable(req.AffectedSOPInstanceUID) + "): nothing written\n");
+        ctx.log.write("$$ Refused store with unsafe UID " + requestNames(req) +
+                      ": nothing written\n");
         rsp.DimseStatus = STATUS_STORE_Error_CannotUnderstand;
         return;
     }
-    const std::string& directory = ctx.settings.DestinationDirectory;
-    st.path = receivedFilePath(directory, st.baseName);
+    st.path = receivedFilePath(ctx.settings.DestinationDirectory, st.baseName);
     if (st.sw.verbose)
         ctx.log.write("** Receiving image in file: " + st.path + "\n");
 
-    // A new instance is written under its name at once: a rename per file would cost the disk
-    // a fifth of its receiving rate. An instance sent again is written beside its earlier copy
-    // and renamed over it, so that a failed second store never costs the complete first one.
-    // The toolkit creates the file itself: creating it first and letting the toolkit truncate
-    // it would make the file system write each file out at once when it is closed.
-    const bool replacing = ::access(st.path.c_str(), F_OK) == 0;
-    const std::string written = replacing ? partialFilePath(directory, st.baseName) : st.path;
-    OFCondition cond =
-        writeFileFormat(*st.fileFormat, written, fileTransferSyntax(dataset.getOriginalXfer()));
-    if (cond.bad() && ::access(written.c_str(), F_OK) != 0) {
+    // Written beside its final name and renamed over it once complete: two associations
+    // storing the same instance never mix their bytes, a failed store never costs an earlier
+    // complete copy, and a link planted at the name is replaced rather than followed.
+    const E_TransferSyntax xfer = fileTransferSyntax(dataset.getOriginalXfer());
+    korva::SaveOutcome saved;
+    OFCondition cond = prepareMeta(ff, xfer);
+    if (cond.good()) {
+        saved = korva::saveReplacing(ff, st.path, xfer, EGL_recalcGL, EPD_withoutPadding);
+        cond = saved.written;
+    }
+    if (!saved.created && cond.good()) {
         ctx.log.write("$$ Cannot create image file: " + st.path + "\n");
         rsp.DimseStatus = STATUS_STORE_Refused_OutOfResources;
         return;
     }
-    std::string failure = cond.bad() ? cond.text() : "";
-    if (cond.good() && replacing && std::rename(written.c_str(), st.path.c_str()) != 0)
-        failure = "cannot rename the completed file";
-    if (!failure.empty()) {
-        ::unlink(written.c_str());
+    if (cond.bad()) {
         ctx.log.write("$$ Cannot write image file with Metaheader: " + st.path + "\n$$ -> " +
-                      failure + "\n");
+                      cond.text() + "\n");
         rsp.DimseStatus = STATUS_STORE_Refused_OutOfResources;
         return;
     }
@@ -116,36 +108,74 @@ void writeReceivedFile(StoreRequestState& st, const T_DIMSE_C_StoreRQ& req, DcmD
     }
 }
 
-void storeProgress(void* data, T_DIMSE_StoreProgress* progress, T_DIMSE_C_StoreRQ* req,
-                   char* /*imageFileName*/, DcmDataset** imageDataSet, T_DIMSE_C_StoreRSP* rsp,
-                   DcmDataset** statusDetail) {
-    auto& st = *static_cast<StoreRequestState*>(data);
-    if (st.sw.verbose) {
-        switch (progress->state) {
-        case DIMSE_StoreBegin:
-            st.ctx.log.write("[");
-            break;
-        case DIMSE_StoreEnd:
-            st.ctx.log.write("]\n");
-            break;
-        default:
-            st.ctx.log.write("-");
-        }
-        std::fflush(stdout);
+const char* refusalReason(AssemblyOutcome outcome) {
+    switch (outcome) {
+    case AssemblyOutcome::TooDeep:
+        return "sequences nested deeper than allowed";
+    case AssemblyOutcome::TooLarge:
+        return "larger than the received data set limit";
+    default:
+        return "its encoding cannot be read";
     }
-    if (progress->state != DIMSE_StoreEnd)
+}
+
+void progressMark(const StoreRequestState& st, const char* mark) {
+    if (!st.sw.verbose)
         return;
-    *statusDetail = nullptr;
-    rsp->DimseStatus = STATUS_Success;
-    if (imageDataSet == nullptr || *imageDataSet == nullptr)
-        return;
-    writeReceivedFile(st, *req, **imageDataSet, *rsp);
+    st.ctx.log.write(mark);
+    std::fflush(stdout);
+}
+
+T_DIMSE_C_StoreRSP responseTo(const T_DIMSE_C_StoreRQ& req) {
+    T_DIMSE_C_StoreRSP rsp{};
+    rsp.MessageIDBeingRespondedTo = req.MessageID;
+    rsp.DataSetType = DIMSE_DATASET_NULL;
+    rsp.DimseStatus = STATUS_Success;
+    OFStandard::strlcpy(rsp.AffectedSOPClassUID, req.AffectedSOPClassUID,
+                        sizeof rsp.AffectedSOPClassUID);
+    OFStandard::strlcpy(rsp.AffectedSOPInstanceUID, req.AffectedSOPInstanceUID,
+                        sizeof rsp.AffectedSOPInstanceUID);
+    rsp.opts = O_STORE_AFFECTEDSOPCLASSUID | O_STORE_AFFECTEDSOPINSTANCEUID;
+    return rsp;
+}
+
+// Reads the data set's fragments into `ff`; a refused data set is read to its end and
+// dropped. A bad condition means the exchange itself failed.
+OFCondition receiveDataSet(StoreRequestState& st, MessageReader& reader, T_ASC_Association* assoc,
+                           T_ASC_PresentationContextID presId, DcmFileFormat& ff,
+                           AssemblyOutcome& outcome) {
+    T_ASC_PresentationContext context;
+    OFCondition cond = ASC_findAcceptedPresentationContext(assoc->params, presId, &context);
+    if (cond.bad())
+        return DIMSE_NOVALIDPRESENTATIONCONTEXTID;
+    korva::StructureLimits limits;
+    limits.maxBytes = st.sw.maxDataSetBytes;
+    DataSetAssembly assembly(*ff.getDataset(), DcmXfer(context.acceptedTransferSyntax).getXfer(),
+                             limits);
+    progressMark(st, "[");
+    for (;;) {
+        DUL_PDV pdv{};
+        cond = reader.nextPdv(pdv);
+        if (cond.bad())
+            return cond;
+        if (pdv.pdvType != DUL_DATASETPDV)
+            return DIMSE_UNEXPECTEDPDVTYPE;
+        if (pdv.presentationContextID != presId)
+            return DIMSE_NOVALIDPRESENTATIONCONTEXTID;
+        assembly.add(pdv.data, pdv.fragmentLength, pdv.lastPDV);
+        progressMark(st, "-");
+        if (pdv.lastPDV)
+            break;
+    }
+    progressMark(st, "]\n");
+    outcome = assembly.outcome();
+    return EC_Normal;
 }
 
 } // namespace
 
 OFCondition receiveStore(const ServiceContext& ctx, const AssociationSwitches& sw,
-                         T_ASC_Association* assoc, T_DIMSE_Message& msg,
+                         MessageReader& reader, T_ASC_Association* assoc, T_DIMSE_Message& msg,
                          T_ASC_PresentationContextID presId) {
     T_DIMSE_C_StoreRQ& req = msg.msg.CStoreRQ;
     StoreRequestState st(ctx, sw);
@@ -156,11 +186,27 @@ OFCondition receiveStore(const ServiceContext& ctx, const AssociationSwitches& s
         ctx.log.write("-- Store Request Received " + dateStampNow() + "\n");
         printMessage(msg, presId);
     }
-    DcmFileFormat fileFormat;
-    st.fileFormat = &fileFormat;
-    DcmDataset* dataset = fileFormat.getDataset();
-    OFCondition cond = DIMSE_storeProvider(assoc, presId, &req, nullptr, OFTrue, &dataset,
-                                           storeProgress, &st, DIMSE_BLOCKING, 0);
+    T_DIMSE_C_StoreRSP rsp = responseTo(req);
+    OFCondition cond = EC_Normal;
+    if (req.DataSetType == DIMSE_DATASET_NULL) {
+        ctx.log.write("$$ Refused store without data set " + requestNames(req) + "\n");
+        rsp.DimseStatus = STATUS_STORE_Error_CannotUnderstand;
+    } else {
+        DcmFileFormat fileFormat;
+        AssemblyOutcome outcome = AssemblyOutcome::Malformed;
+        cond = receiveDataSet(st, reader, assoc, presId, fileFormat, outcome);
+        if (cond.good() && outcome != AssemblyOutcome::Complete) {
+            ctx.log.write("$$ Refused data set " + requestNames(req) + ": " +
+                          refusalReason(outcome) + ", nothing written\n");
+            rsp.DimseStatus = outcome == AssemblyOutcome::TooLarge
+                                  ? STATUS_STORE_Refused_OutOfResources
+                                  : STATUS_STORE_Error_CannotUnderstand;
+        } else if (cond.good()) {
+            writeReceivedFile(st, req, fileFormat, rsp);
+        }
+    }
+    if (cond.good())
+        cond = DIMSE_sendStoreResponse(assoc, presId, &req, &rsp, nullptr);
     if (cond.bad()) {
         ctx.log.write("$$ Store SCP Failed\n");
         ctx.report.failed(cond);

@@ -1,7 +1,9 @@
-// One C-STORE: receives the data set into memory, then writes it as a DICOM file (with meta header)
-// named after its class prefix and SOP Instance UID, and answers with the resulting status.
+// One C-STORE: receives the data set into memory, checked fragment by fragment, then writes it
+// as a DICOM file (with meta header) named after its class prefix and SOP Instance UID, and
+// answers with the resulting status.
 #pragma once
 
+#include "messagereader.h"
 #include "servicecontext.h"
 
 #include <dcmtk/config/osconfig.h>
@@ -10,7 +12,7 @@
 namespace nimbre {
 
 OFCondition receiveStore(const ServiceContext& ctx, const AssociationSwitches& sw,
-                         T_ASC_Association* assoc, T_DIMSE_Message& msg,
+                         MessageReader& reader, T_ASC_Association* assoc, T_DIMSE_Message& msg,
                          T_ASC_PresentationContextID presId);
 
 } // namespace nimbre

@@ -2,6 +2,7 @@
 
 #include "acceptwatch.h"
 #include "associationsession.h"
+#include "networktrace.h"
 #include "servicecontext.h"
 #include "toolkitreport.h"
 
@@ -11,6 +12,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmnet/assoc.h>
+#include <dcmtk/dcmnet/dcmtrans.h>
 #include <dcmtk/dcmnet/dul.h>
 #include <dcmtk/oflog/oflog.h>
 #include <list>
@@ -22,12 +24,16 @@
 namespace nimbre {
 namespace {
 
-constexpr int kNetworkTimeoutSeconds = 1000;
 constexpr int kIdleRestartPolls = 32;
+// Connections waiting for their association request at once; more stay in the listen queue
+// until one of them sends its request or times out. Silent connections cannot take the
+// association slots, which only requests that arrived count against.
+constexpr int kMaxWaitingConnections = 32;
 
 struct Worker {
     std::thread thread;
     std::atomic<bool> finished{false};
+    std::atomic<bool> awaitingRequest{true};
     std::atomic<int> socket{-1};
 };
 
@@ -42,12 +48,14 @@ struct StoreService::Impl {
     ProviderLog& log;
     ActivityCallback onActivity;
     ReloadSettings reloadSettings;
-    ToolkitReport report{log};
+    ToolkitReport toolkitReport{log};
     T_ASC_Network* network = nullptr;
     std::atomic<bool> isListening{false};
     std::atomic<int> active{0};
     std::atomic<bool> reconfiguring{false};
     std::atomic<int> pendingAccepts{0};
+    // Started workers whose association request has not arrived yet.
+    std::atomic<int> awaitingRequests{0};
     int idleTicks = 0;
     std::mutex workersMutex;
     std::list<Worker> workers;
@@ -55,14 +63,13 @@ struct StoreService::Impl {
     Impl(ProviderSettings& s, ProviderLog& l, ActivityCallback a, ReloadSettings r)
         : settings(s), log(l), onActivity(std::move(a)), reloadSettings(std::move(r)) {}
 
-    void report_(ProviderActivity activity) {
+    void reportActivity(ProviderActivity activity) {
         if (onActivity)
             onActivity(activity);
     }
 
-    ServiceContext context() { return ServiceContext{settings, log, report, network}; }
     ServiceContext workerContext() {
-        return ServiceContext{settings, log, report, network, &pendingAccepts};
+        return ServiceContext{settings, log, toolkitReport, network, &pendingAccepts};
     }
 
     void reapFinishedWorkers() {
@@ -77,29 +84,50 @@ struct StoreService::Impl {
         }
     }
 
-    // The counter goes up before the thread exists so the next poll already sees it.
+    // The counters go up before the thread exists so the next poll already sees them.
     void startWorker() {
-        active.fetch_add(1);
         pendingAccepts.fetch_add(1);
-        report_(ProviderActivity::Receiving);
+        awaitingRequests.fetch_add(1);
         std::lock_guard lock(workersMutex);
         Worker& worker = workers.emplace_back();
-        worker.thread = std::thread([this, &worker] { serveAssociation(worker); });
+        worker.thread = std::thread([this, &worker] { serveConnection(worker); });
     }
 
-    void serveAssociation(Worker& worker) {
-        const bool verbose = settings.Verbose;
-        if (verbose) {
-            log.write("\n");
-            log.write("***** Connection wanted\n");
+    // A slot for an association whose request arrived, while fewer than MaxNbAss are served.
+    bool claimSlot() {
+        int current = active.load();
+        while (current < settings.MaxNbAss) {
+            if (active.compare_exchange_weak(current, current + 1)) {
+                if (current == 0)
+                    reportActivity(ProviderActivity::Receiving);
+                return true;
+            }
         }
+        return false;
+    }
+
+    void serveConnection(Worker& worker) {
+        const bool verbose = settings.Verbose;
         setDataDiagnostics();
         ServiceContext ctx = workerContext();
-        AssociationSession(ctx, worker.socket).serve();
-        if (verbose)
-            log.write("***** Connection closed\n");
-        if (active.fetch_sub(1) == 1)
-            report_(ProviderActivity::Listening);
+        const auto requestOver = [this, &worker] {
+            worker.awaitingRequest = false;
+            awaitingRequests.fetch_sub(1);
+        };
+        switch (AssociationSession(ctx, worker.socket).run(requestOver, [this] { return claimSlot(); })) {
+        case AssociationSession::Outcome::Served:
+            if (verbose)
+                log.write("***** Connection closed\n");
+            if (active.fetch_sub(1) == 1)
+                reportActivity(ProviderActivity::Listening);
+            break;
+        case AssociationSession::Outcome::Refused:
+            if (verbose)
+                log.write("***** Connection refused (too many associations opened)...\n");
+            break;
+        case AssociationSession::Outcome::NoRequest:
+            break;
+        }
         worker.finished = true;
     }
 
@@ -113,9 +141,12 @@ struct StoreService::Impl {
         setLoggerLevel("dcmtk.dcmdata", levels[level]);
     }
 
-    // A request that a started worker is about to take must neither start a second worker
-    // nor be refused.
-    bool takesRequests() const { return isListening && pendingAccepts.load() == 0; }
+    // A request that a started worker is about to take must not start a second worker; past
+    // the bound on waiting connections the listen queue holds the next ones.
+    bool takesRequests() const {
+        return isListening && pendingAccepts.load() == 0 &&
+               awaitingRequests.load() < kMaxWaitingConnections;
+    }
 
     void waitForPendingAccepts() {
         while (pendingAccepts.load() > 0)
@@ -130,12 +161,22 @@ struct StoreService::Impl {
         isListening = false;
     }
 
-    void abortRunningAssociations() {
+    // `onlyAwaitingRequest` spares the running associations.
+    void abortConnections(bool onlyAwaitingRequest) {
         std::lock_guard lock(workersMutex);
         for (Worker& worker : workers) {
             const int fd = worker.socket.load();
-            if (fd >= 0)
+            if (fd >= 0 && (!onlyAwaitingRequest || worker.awaitingRequest))
                 ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+
+    // Before the network goes: a connection still waiting for its request reads through it.
+    void endWaitingConnections() {
+        waitForPendingAccepts();
+        while (awaitingRequests.load() > 0) {
+            abortConnections(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 };
@@ -155,19 +196,23 @@ StoreService::~StoreService() {
 bool StoreService::start() {
     if (impl_->isListening)
         return true;
-    OFCondition cond = ASC_initializeNetwork(NET_ACCEPTOR, impl_->settings.PortNumber,
-                                             kNetworkTimeoutSeconds, &impl_->network);
+    const ProviderSettings& s = impl_->settings;
+    // A peer that stops reading our responses holds a worker no longer than one that stops
+    // sending.
+    dcmSocketSendTimeout.set(s.NetworkTimeout);
+    OFCondition cond =
+        ASC_initializeNetwork(NET_ACCEPTOR, s.PortNumber, s.NetworkTimeout, &impl_->network);
     if (cond.bad()) {
         impl_->network = nullptr;
-        impl_->report.failed(cond);
+        impl_->toolkitReport.failed(cond);
         return false;
     }
-    auto layer = std::make_unique<AcceptingTransportLayer>();
+    auto layer = std::make_unique<AcceptingTransportLayer>(s.ArtimTimeout);
     cond = ASC_setTransportLayer(impl_->network, layer.get(), 1);
     if (cond.good())
         layer.release();
     else
-        impl_->report.failed(cond);
+        impl_->toolkitReport.failed(cond);
     impl_->isListening = true;
     return true;
 }
@@ -175,9 +220,10 @@ bool StoreService::start() {
 void StoreService::stop() {
     if (!impl_->network)
         return;
+    impl_->endWaitingConnections();
     OFCondition cond = ASC_dropNetwork(&impl_->network);
     if (cond.bad())
-        impl_->report.failed(cond);
+        impl_->toolkitReport.failed(cond);
     impl_->network = nullptr;
     impl_->isListening = false;
 }
@@ -198,19 +244,12 @@ bool StoreService::pollTick() {
     if (!d.takesRequests())
         return false;
     if (ASC_associationWaiting(d.network, 0)) {
-        if (d.active.load() < d.settings.MaxNbAss) {
-            d.idleTicks = 0;
-            d.startWorker();
-            return true;
-        }
-        std::atomic<int> unusedSlot{-1};
-        ServiceContext ctx = d.context();
-        AssociationSession(ctx, unusedSlot).refuse();
-        if (d.settings.Verbose)
-            d.log.write("***** Connection refused (too many associations opened)...\n");
-        return false;
+        // The request is read and judged on the worker: a silent peer never holds this thread.
+        d.idleTicks = 0;
+        d.startWorker();
+        return true;
     }
-    if (d.active.load() != 0)
+    if (d.active.load() != 0 || d.awaitingRequests.load() != 0)
         return false;
     if (d.reconfiguring) {
         d.idleTicks = 0;
@@ -222,11 +261,11 @@ bool StoreService::pollTick() {
     }
     d.idleTicks = 0;
     stop();
-    d.report_(ProviderActivity::Inactive);
+    d.reportActivity(ProviderActivity::Inactive);
     if (d.reloadSettings)
         d.reloadSettings();
     if (start())
-        d.report_(ProviderActivity::Listening);
+        d.reportActivity(ProviderActivity::Listening);
     setConditionReporting();
     return false;
 }
@@ -245,16 +284,11 @@ bool StoreService::listening() const {
 
 void StoreService::applyDebugSwitches() {
     const ProviderSettings& s = impl_->settings;
-    OFLogger::LogLevel level = OFLogger::WARN_LOG_LEVEL;
-    if (s.Debug && s.DulDebug)
-        level = OFLogger::TRACE_LOG_LEVEL;
-    else if (s.Debug && s.DimseDebug)
-        level = OFLogger::DEBUG_LOG_LEVEL;
-    setLoggerLevel("dcmtk.dcmnet", level);
+    setNetworkTraces(s.Debug && s.DulDebug, s.Debug && s.DimseDebug);
 }
 
 void StoreService::setConditionReporting() {
-    impl_->report.setLiveReporting(impl_->settings.Verbose);
+    impl_->toolkitReport.setLiveReporting(impl_->settings.Verbose);
 }
 
 void StoreService::shutdown(std::chrono::milliseconds grace) {
@@ -266,7 +300,7 @@ void StoreService::shutdown(std::chrono::milliseconds grace) {
     const auto deadline = std::chrono::steady_clock::now() + grace;
     while (d.active.load() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    d.abortRunningAssociations();
+    d.abortConnections(false);
     for (;;) {
         d.reapFinishedWorkers();
         {
@@ -274,7 +308,7 @@ void StoreService::shutdown(std::chrono::milliseconds grace) {
             if (d.workers.empty())
                 break;
         }
-        d.abortRunningAssociations();
+        d.abortConnections(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // The network goes last: a worker still reading its request reads it through the network.

@@ -57,8 +57,8 @@ TEST(AssociationLimit, ARequestAWorkerIsAboutToTakeIsNeitherTakenTwiceNorRefused
     ASSERT_TRUE(provider.service().pollTick());
     // The next tick at once, before the worker can have accepted the request.
     EXPECT_FALSE(provider.service().pollTick());
-    EXPECT_EQ(provider.service().activeAssociations(), 1);
     EXPECT_TRUE(peer.succeeded()) << provider.log.text();
+    EXPECT_EQ(provider.service().activeAssociations(), 1);
     EXPECT_TRUE(peer.release().good());
     EXPECT_TRUE(provider.log.waitFor("** Association Release\n***** Connection closed\n"));
     EXPECT_EQ(provider.log.text().find("Refusing"), std::string::npos);

@@ -136,3 +136,43 @@ TEST(Negotiation, WrongApplicationContextIsRejectedPermanently) {
 
 } // namespace
 } // namespace nimbre::test
+
+namespace nimbre::test {
+namespace {
+
+// The toolkit's network output during one echo with the given debug switches.
+std::string networkTraceOf(bool dulDebug, bool dimseDebug) {
+    RunningProvider provider;
+    provider.settings.Debug = true;
+    provider.settings.DulDebug = dulDebug;
+    provider.settings.DimseDebug = dimseDebug;
+    provider.service().applyDebugSwitches();
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    auto echo = tool({"echoscu", "127.0.0.1", std::to_string(provider.port())});
+    provider.log.waitFor("***** Connection closed\n");
+    std::string out = ::testing::internal::GetCapturedStdout();
+    out += ::testing::internal::GetCapturedStderr();
+    provider.settings.Debug = false;
+    provider.service().applyDebugSwitches();
+    EXPECT_EQ(echo.exitCode, 0) << echo.output;
+    return out;
+}
+
+TEST(DebugSwitches, UpperLayerAndMessageTracesAreSeparate) {
+    const std::string upperLayer = networkTraceOf(true, false);
+    const std::string messages = networkTraceOf(false, true);
+    const std::string neither = networkTraceOf(false, false);
+    // The toolkit's trace lines of each layer.
+    const std::string dul = "T: DUL ";
+    const std::string dimse = "T: DIMSE ";
+    EXPECT_NE(upperLayer.find(dul), std::string::npos) << upperLayer;
+    EXPECT_EQ(upperLayer.find(dimse), std::string::npos) << upperLayer;
+    EXPECT_NE(messages.find(dimse), std::string::npos) << messages;
+    EXPECT_EQ(messages.find(dul), std::string::npos) << messages;
+    EXPECT_EQ(neither.find(dul), std::string::npos) << neither;
+    EXPECT_EQ(neither.find(dimse), std::string::npos) << neither;
+}
+
+} // namespace
+} // namespace nimbre::test

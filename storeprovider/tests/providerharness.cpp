@@ -26,18 +26,22 @@ bool CapturingLog::waitFor(const std::string& fragment, std::chrono::millisecond
 
 namespace {
 
-ProviderSettings initialSettings(const fs::path& destination, int maxAssociations) {
+ProviderSettings initialSettings(const fs::path& destination, int maxAssociations,
+                                 const std::function<void(ProviderSettings&)>& adjust) {
     ProviderSettings s;
     s.PortNumber = korva::test::freeLoopbackPort();
     s.DestinationDirectory = destination.string();
     s.MaxNbAss = maxAssociations;
+    if (adjust)
+        adjust(s);
     return s;
 }
 
 } // namespace
 
-RunningProvider::RunningProvider(std::chrono::milliseconds pollPeriod, int maxAssociations)
-    : settings(initialSettings(destination_.path(), maxAssociations)), reloaded_(settings),
+RunningProvider::RunningProvider(std::chrono::milliseconds pollPeriod, int maxAssociations,
+                                 const std::function<void(ProviderSettings&)>& adjust)
+    : settings(initialSettings(destination_.path(), maxAssociations, adjust)), reloaded_(settings),
       service_(settings, log, {}, [this] {
           std::lock_guard lock(reloadMutex_);
           settings = reloaded_;

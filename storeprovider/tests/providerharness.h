@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,7 +38,8 @@ class RunningProvider {
     korva::test::TempDir destination_{"nimbre-dest"}; // first: the settings name it
 
 public:
-    explicit RunningProvider(std::chrono::milliseconds pollPeriod = 500ms, int maxAssociations = 5);
+    explicit RunningProvider(std::chrono::milliseconds pollPeriod = 500ms, int maxAssociations = 5,
+                             const std::function<void(ProviderSettings&)>& adjust = {});
     ~RunningProvider();
     int port() const { return settings.PortNumber; }
     const fs::path& destination() const { return destination_.path(); }

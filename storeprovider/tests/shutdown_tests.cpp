@@ -2,15 +2,12 @@
 // associations finish within the grace or are aborted, a worker started just before still gets
 // its association, and a peer that never sends its request cannot hold the end up.
 #include "providerharness.h"
+#include "rawpeer.h"
 #include "requestor.h"
 
-#include <cerrno>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace nimbre::test {
 namespace {
@@ -18,38 +15,10 @@ namespace {
 constexpr const char* kCt = "1.2.840.10008.5.1.4.1.1.2";
 constexpr const char* kExplicitLittle = "1.2.840.10008.1.2.1";
 
-// A plain TCP connection to the provider that sends nothing.
-class SilentPeer {
-public:
-    explicit SilentPeer(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        refused_ = !connected_ && errno == ECONNREFUSED;
-    }
-    ~SilentPeer() { close(fd_); }
-    SilentPeer(const SilentPeer&) = delete;
-    SilentPeer& operator=(const SilentPeer&) = delete;
-    bool connected() const { return connected_; }
-    bool refused() const { return refused_; }
-    // True when the provider has closed its end.
-    bool closedByProvider() {
-        char byte = 0;
-        return recv(fd_, &byte, 1, 0) <= 0;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-    bool refused_ = false;
-};
-
 bool refusedWithin(int port, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (SilentPeer(port).refused())
+        if (RawPeer(port).refused())
             return true;
         std::this_thread::sleep_for(20ms);
     }
@@ -90,14 +59,11 @@ TEST(Shutdown, AbortsWhatStillRunsAfterTheGrace) {
     RunningProvider provider;
     BackgroundEcho running(provider.port());
     ASSERT_TRUE(running.succeeded());
-    SilentPeer silent(provider.port());
+    RawPeer silent(provider.port());
     ASSERT_TRUE(silent.connected());
-    // Its worker waits for a request that never comes.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (provider.service().activeAssociations() < 2 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(provider.service().activeAssociations(), 2);
+    // Its worker waits for a request that never comes; it holds no association slot.
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(provider.service().activeAssociations(), 1);
     provider.stopPolling();
     provider.service().shutdown(100ms);
     EXPECT_EQ(provider.service().activeAssociations(), 0);

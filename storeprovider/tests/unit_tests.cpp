@@ -4,6 +4,7 @@
 #include "datestamp.h"
 #include "headlessoptions.h"
 #include "providersettings.h"
+#include "logtext.h"
 #include "receivedfilename.h"
 #include "storageclasses.h"
 #include "toolkitreport.h"
@@ -50,7 +51,24 @@ TEST(ReceivedFileName, DirectoryGetsDcmExtensionAndEmptyDirectoryTheBareName) {
               "CT.1.2.3.4");
     EXPECT_EQ(receivedFilePath("/data/images", "CT.1.2.3.4"), "/data/images/CT.1.2.3.4.dcm");
     EXPECT_EQ(receivedFilePath("", "CT.1.2.3.4"), "CT.1.2.3.4");
-    EXPECT_EQ(printable("a\nb\x01"), "a?b?");
+}
+
+TEST(LogText, PeerTextCannotStartALineOfItsOwn) {
+    const struct {
+        std::string text;
+        std::string oneLine;
+        std::string listing;
+    } cases[] = {
+        {"1.2.3\n** Association Release", "1.2.3\\x0A** Association Release",
+         "1.2.3\n** Association Release"},
+        {"A\rB\x1B[2J", "A\\x0DB\\x1B[2J", "A\\x0DB\\x1B[2J"},
+        {"back\\slash\xC3\xA9", "back\\\\slash\\xC3\\xA9", "back\\\\slash\\xC3\\xA9"},
+        {"CT.1.2.3", "CT.1.2.3", "CT.1.2.3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printable(c.text), c.oneLine);
+        EXPECT_EQ(printableLines(c.text), c.listing);
+    }
 }
 
 TEST(StorageClasses, TableHoldsThirtySevenDistinctClassesWithTheirPrefixes) {

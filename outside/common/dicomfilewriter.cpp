@@ -1,0 +1,43 @@
+#include "dicomfilewriter.h"
+
+#include "replacingfile.h"
+
+#include <dcmtk/dcmdata/dcostrmf.h>
+#include <dcmtk/dcmdata/dcwcache.h>
+
+namespace korva {
+namespace {
+
+makeOFConditionConst(kNotWritten, OFM_dcmdata, 0x7F01, OF_error,
+                                   "cannot write the file's bytes to the disk");
+makeOFConditionConst(kNotRenamed, OFM_dcmdata, 0x7F02, OF_error,
+                                   "cannot rename the completed file");
+
+} // namespace
+
+SaveOutcome saveReplacing(DcmFileFormat& file, const std::string& path, E_TransferSyntax xfer,
+                          E_GrpLenEncoding groupLength, E_PaddingEncoding padding) {
+    SaveOutcome outcome;
+    ReplacingFile out(path);
+    std::FILE* stream = out.openStream();
+    outcome.created = stream != nullptr;
+    if (!stream)
+        return outcome;
+    {
+        // The file stream closes `stream` when it goes.
+        DcmOutputFileStream fileStream(stream);
+        DcmWriteCache cache;
+        file.transferInit();
+        outcome.written = file.write(fileStream, xfer, EET_ExplicitLength, &cache, groupLength,
+                                     padding, 0, 0, 0, EWM_dontUpdateMeta);
+        file.transferEnd();
+        fileStream.flush();
+        if (outcome.written.good() && (std::fflush(stream) != 0 || std::ferror(stream)))
+            outcome.written = kNotWritten;
+    }
+    if (outcome.written.good() && !out.commit())
+        outcome.written = kNotRenamed;
+    return outcome;
+}
+
+} // namespace korva
