@@ -2,6 +2,7 @@
 
 #include "viewer/browsers/browsermessage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,14 +31,17 @@ public:
         initStyleOption(&item, index);
         const QString text = item.text;
         item.text.clear();
-        QStyledItemDelegate::paint(painter, item, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
         layout.setTabStopDistance(8.0 * option.fontMetrics.averageCharWidth());
         layout.setWrapMode(QTextOption::NoWrap);
         painter->save();
-        painter->setPen(option.palette.color(
-            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QRectF(option.rect.adjusted(3, 0, -3, 0)), text, layout);
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(
+            item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRectF(item.rect.adjusted(3, 0, -3, 0)), text, layout);
         painter->restore();
     }
 };
@@ -56,7 +60,7 @@ BrowsePreviewFrame::BrowsePreviewFrame(BrowseModel& model, QWidget* parent)
     setObjectName(QStringLiteral("id1032"));
     setFrameStyle(QFrame::Box | QFrame::Sunken);
     setLineWidth(1);
-    setMinimumSize(160, 160);
+    setFixedSize(236, 236);
 }
 
 void BrowsePreviewFrame::paintEvent(QPaintEvent* event) {
@@ -129,7 +133,7 @@ void CBrowserDialog::buildControls(const QString& directoryLabel) {
     previewCheck_ = new QCheckBox(QStringLiteral("Preview Image"), this);
     previewCheck_->setObjectName(QStringLiteral("id1030"));
     auto* side = new QVBoxLayout;
-    side->addWidget(previewFrame_, 1);
+    side->addWidget(previewFrame_);
     side->addWidget(previewCheck_);
     if (diskOptions) {
         recurseCheck_ = new QCheckBox(QStringLiteral("Recurse sub-directories"), this);
@@ -141,11 +145,12 @@ void CBrowserDialog::buildControls(const QString& directoryLabel) {
         connect(recurseCheck_, &QCheckBox::clicked, this, [this] { takeFields(); });
         connect(partTenCheck_, &QCheckBox::clicked, this, [this] { takeFields(); });
     }
+    side->addStretch(1);
     connect(previewCheck_, &QCheckBox::clicked, this, [this] { model_.previewToggled(); });
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(listsGrid, 3);
-    middle->addLayout(side, 1);
+    middle->addLayout(side);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("id1051"));
