@@ -273,6 +273,52 @@ TEST_F(ViewTest, PrintFitsTheFrameToThePageWithoutOverlay) {
     EXPECT_EQ(test::countGreenish(page, page.rect()), 0);
 }
 
+// The view paints exactly the frame the image library's converter writes for the same window
+// and zoom: grey with a stored window, colour, and a zoomed grey frame.
+TEST_F(ViewTest, PaintsWhatTheConverterWritesForTheSameWindow) {
+    struct Case {
+        std::string sample;
+        std::vector<std::string> options;
+        double zoom;
+    };
+    const Case cases[] = {
+        {"CT/CT000001", {"--window", "400,1064"}, 1.0},
+        {"US/US000001", {"--frame", "4"}, 1.0},
+        {"MR/MR000003", {"--window", "300,200", "--zoom", "1.5"}, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const auto path = test::copySample(c.sample, dir.path());
+        const auto bmp = dir / "converted.bmp";
+        std::vector<std::string> argv{std::string(KORVA_BIN_DIR) + "/gravon32-convert"};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(path.string());
+        argv.push_back(bmp.string());
+        const auto converted = korva::test::runCommand(argv);
+        ASSERT_EQ(converted.exitCode, 0) << converted.output;
+        const QImage expected =
+            QImage(QString::fromStdString(bmp.string())).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+
+        open(path);
+        if (c.options[0] == "--window") {
+            const QStringList window = QString::fromStdString(c.options[1]).split(',');
+            document->setWindow(window[0].toLong(), window[1].toLong());
+        } else {
+            QTest::keyClick(view.get(), Qt::Key_End);
+            for (int i = 0; i < 26; ++i)
+                QTest::keyClick(view.get(), Qt::Key_Left);
+        }
+        if (c.zoom != 1.0)
+            view->onCommand(CmdZoomIn);
+        view->resize(expected.size());
+        view->onCommand(CmdOverlay);
+        const QImage painted = repainted().copy(QRect(QPoint(0, 0), expected.size()));
+        view->onCommand(CmdOverlay);
+        EXPECT_EQ(painted, expected);
+    }
+}
+
 class CineTest : public ViewTest {
 protected:
     std::vector<int> playedFrames(bool movieBack, int count) {
