@@ -16,9 +16,11 @@ std::uint32_t headerSize(const char* header) {
     return size;
 }
 
-// Core headers carry 16-bit sizes; every later header starts with the 40-byte layout.
+// Only the 12-byte core header carries 16-bit sizes; every other header, the short forms of
+// other systems (16 to 64 bytes) included, keeps 32-bit width and height where the 40-byte
+// layout does.
 bool isCoreHeader(const char* header) {
-    return headerSize(header) < sizeof(BITMAPINFOHEADER);
+    return headerSize(header) == sizeof(BITMAPCOREHEADER);
 }
 
 // Bytes of the header that must be present in a block before its fields are read.

@@ -216,8 +216,12 @@ int kvWriteDib(HWND, void* dib, const char* path) {
         return 0;
     }
     LockedBlock block(dib);
-    if (!gravon::describeDib(block))
+    // Compressed display bitmaps (motion-JPEG frames of an AVI export) have no BMP form that
+    // a reader would show.
+    if (!gravon::describeDib(block)) {
+        gravon::diagnostic("kvWriteDib: hDib is not an uncompressed bitmap");
         return 0;
+    }
     gravon::StdioFile file = gravon::openStdio(path, "wb");
     if (!file)
         return 0;

@@ -14,10 +14,15 @@ using gravon::LockedBlock;
 
 namespace {
 
+// A factor that is a ratio of integers (pixel aspect 11\3 or 9\7) is not exact in binary: an
+// output pixel whose source is a whole number may land a hair below it. The margin is far
+// below any true fraction of a pixel.
+constexpr double kWholePixelMargin = 1e-9;
+
 std::vector<unsigned> sourceTable(int outLength, int inLength, double factor) {
     std::vector<unsigned> table(static_cast<std::size_t>(outLength));
     for (int i = 0; i < outLength; ++i) {
-        const double source = std::trunc(i / factor);
+        const double source = std::trunc(i / factor + kWholePixelMargin);
         table[static_cast<std::size_t>(i)] =
             static_cast<unsigned>(source < inLength ? source : inLength - 1);
     }

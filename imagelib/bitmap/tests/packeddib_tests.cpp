@@ -53,6 +53,15 @@ TEST(PackedDibTest, SizesOfInfoAndCoreHeaders) {
     EXPECT_EQ(kvGetDibHeight(reinterpret_cast<char*>(&core)), 480);
     EXPECT_EQ(kvGetDibWidth(coreBlock.get()), 640);
     EXPECT_EQ(kvGetDibHeight(coreBlock.get()), 480);
+
+    // A 16-byte header keeps the 32-bit fields: its height is not the core header's (which
+    // would be the high half of the width).
+    BITMAPINFOHEADER shortForm = info;
+    shortForm.biSize = 16;
+    Block shortBlock = blockOf(std::vector<BITMAPINFOHEADER>{shortForm});
+    EXPECT_EQ(kvGetDibHeight(reinterpret_cast<char*>(&shortForm)), 300);
+    EXPECT_EQ(kvGetDibHeight(shortBlock.get()), 300);
+    EXPECT_EQ(kvGetDibWidth(shortBlock.get()), 0x2345);
 }
 
 TEST(PackedDibTest, MissingOrTruncatedHeadersGiveZero) {

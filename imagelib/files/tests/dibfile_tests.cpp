@@ -281,7 +281,7 @@ TEST(DibFile, OpenFailureIsReportedOnTheStreamAndInABox) {
     EXPECT_EQ(ui.messages[0].icon, platform::Icon::Warning);
 }
 
-TEST(DibFile, WriteRefusesNullAndUnwritablePaths) {
+TEST(DibFile, WriteRefusesNullCompressedAndUnwritableBitmaps) {
     platform::ScriptedUi ui;
     testing::internal::CaptureStdout();
     EXPECT_EQ(kvWriteDib(nullptr, nullptr, "/tmp/never.bmp"), 0);
@@ -289,6 +289,21 @@ TEST(DibFile, WriteRefusesNullAndUnwritablePaths) {
     const Block dib = greyDisplayDib(4, 4);
     EXPECT_EQ(kvWriteDib(nullptr, dib.get(), "/nonexistent/dir/x.bmp"), 0);
     EXPECT_TRUE(ui.messages.empty());
+
+    // A display bitmap passed through the compressor holds a motion-JPEG frame, which no BMP
+    // reader shows: it is refused with a line, and no file is made.
+    TempDir dir;
+    const Block compressed = greyDisplayDib(4, 4);
+    {
+        LockedBlock block(compressed.get());
+        reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes())->biCompression =
+            0x47504A4D; // "MJPG"
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kvWriteDib(nullptr, compressed.get(), (dir / "mjpg.bmp").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "kvWriteDib: hDib is not an uncompressed bitmap\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "mjpg.bmp"));
 }
 
 } // namespace

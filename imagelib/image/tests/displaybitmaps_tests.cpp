@@ -233,6 +233,47 @@ TEST_F(DisplayBitmaps, AspectCorrectionStretchesTheLongerPixelSide) {
     }
 }
 
+// Each stored bitmap row (bottom-up, as the bitmap keeps them) or column j repeats source line
+// trunc(j × shorter / longer), computed exactly: ratios whose factor is not exact in binary
+// must not shift a repeat by one.
+TEST_F(DisplayBitmaps, AspectCorrectionRepeatsEachSourceLineExactly) {
+    struct Case {
+        const char* ratio;
+        std::uint16_t rows, columns;
+        bool vertical; // the rows are repeated, else the columns
+        int longer, shorter;
+    } cases[] = {
+        {"11\\3", 9, 2, true, 11, 3},
+        {"9\\7", 21, 2, true, 9, 7},
+        {"3\\11", 2, 9, false, 11, 3},
+        {"7\\9", 2, 21, false, 9, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < c.rows; ++y)
+            for (int x = 0; x < c.columns; ++x)
+                pixels.push_back(std::uint8_t(c.vertical ? y * 10 : x * 10));
+        DicomFixture fixture(c.rows, c.columns, 8, "MONOCHROME2");
+        fixture.text(DCM_PixelAspectRatio, c.ratio).pixelBytes(pixels);
+        KVT_DicomImage image;
+        load(image, fixture);
+        const int lines = c.vertical ? c.rows : c.columns;
+        image.SetWindowing(10 * (lines - 1), 5 * (lines - 1));
+        PackedDibView view(image.GetHDib(0));
+        ASSERT_TRUE(view.valid());
+        const int stretched = c.vertical ? view.height() : view.width();
+        ASSERT_EQ(stretched, (lines * c.longer + c.shorter / 2) / c.shorter);
+        for (int j = 0; j < stretched; ++j) {
+            const int source = j * c.shorter / c.longer;
+            // Rows are looked at top-down: stored row j is picture row stretched - 1 - j.
+            const int shown = c.vertical ? view.index(0, stretched - 1 - j) : view.index(j, 0);
+            const int line = c.vertical ? lines - 1 - source : source;
+            EXPECT_EQ(shown, 235 * line / (lines - 1)) << "stored line " << j;
+        }
+    }
+}
+
 TEST_F(DisplayBitmaps, RgbFramesBecomeTrueColour) {
     DicomFixture fixture(1, 2, 8, "RGB");
     fixture.us(DCM_SamplesPerPixel, 3).pixelBytes({10, 20, 30, 40, 50, 60});
@@ -310,37 +351,45 @@ TEST_F(DisplayBitmaps, PaletteTablesGiveTheColourTable) {
     }
 }
 
+// Tables that are missing or shorter than their descriptor are reported when the file is
+// loaded; a full 16-bit table that 8-bit pixels cannot index is simply not used.
 TEST_F(DisplayBitmaps, UnusablePaletteGivesNoBitmap) {
+    const std::string missing =
+        "InitPaletteData () : Palette tables missing or shorter than their descriptor\n";
     struct Case {
         const char* what;
         std::function<DicomFixture()> make;
+        bool reported;
     } cases[] = {
-        {"table shorter than its descriptor", [] { return paletteImage(8, false, 200); }},
+        {"table shorter than its descriptor", [] { return paletteImage(8, false, 200); }, true},
         {"no tables",
          [] {
              DicomFixture f(1, 4, 8, "PALETTE COLOR");
              f.usValues(DCM_RedPaletteColorLookupTableDescriptor, {256, 0, 8});
              f.pixelBytes({0, 1, 2, 3});
              return f;
-         }},
+         },
+         true},
         {"no descriptor",
          [] {
              DicomFixture f = paletteImage(8, false);
              f.remove(DCM_RedPaletteColorLookupTableDescriptor);
              return f;
-         }},
+         },
+         true},
         {"65536 entries for 8-bit pixels",
          [] {
              DicomFixture f = paletteImage(16, false, 65536);
              f.usValues(DCM_RedPaletteColorLookupTableDescriptor, {0, 0, 16});
              return f;
-         }},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DicomFixture fixture = c.make();
         ImageProbe image;
-        diagnosticsOf([&] { load(image, fixture); });
+        EXPECT_EQ(diagnosticsOf([&] { load(image, fixture); }), c.reported ? missing : "");
         EXPECT_EQ(image.IsPaletteImage(), 1);
         EXPECT_EQ(image.GetHDib(0), nullptr);
         EXPECT_EQ(image.GetHDib(0), nullptr);
