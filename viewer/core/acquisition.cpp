@@ -1,6 +1,7 @@
 #include "viewer/core/acquisition.h"
 
 #include "contracts/calder32.h"
+#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/gravon32.h"
 #include "platform/globalmem.h"
 #include "platform/ui.h"
@@ -36,40 +37,23 @@ PictureReader readerOfType(int type) {
     }
 }
 
-// Locks a block for the scope.
-class Locked {
-public:
-    explicit Locked(void* handle)
-        : handle_(handle), bytes_(static_cast<const std::uint8_t*>(platform::globalLock(handle))) {}
-    ~Locked() {
-        if (bytes_)
-            platform::globalUnlock(handle_);
-    }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-    const std::uint8_t* bytes() const { return bytes_; }
-
-private:
-    void* handle_;
-    const std::uint8_t* bytes_;
-};
+// "LastImportFormat" is 1 to 4; any other stored value starts the dialog on the first type.
+int storedImportType(int stored) {
+    return stored >= 1 && stored <= 4 ? stored : 1;
+}
 
 } // namespace
 
 std::optional<PictureColours> pictureColours(void* picture) {
-    Locked block(picture);
-    const std::size_t size = platform::globalSize(picture);
-    if (!block.bytes() || size < sizeof(platform::BITMAPINFOHEADER))
+    const gravon::LockedBlock block(picture);
+    const std::size_t size = block.size();
+    if (!block || size < sizeof(platform::BITMAPINFOHEADER))
         return std::nullopt;
     platform::BITMAPINFOHEADER header;
     std::memcpy(&header, block.bytes(), sizeof(header));
     PictureColours colours;
     colours.bitCount = header.biBitCount;
-    colours.colours = header.biClrUsed != 0 ? int(std::min<std::uint32_t>(header.biClrUsed, 65536))
-                      : header.biBitCount == 1 ? 2
-                      : header.biBitCount == 4 ? 16
-                      : header.biBitCount == 8 ? 256
-                                               : 0;
+    colours.colours = gravon::dibColorCount(header);
     const std::size_t tableEnd = sizeof(header) + 256 * sizeof(platform::RGBQUAD);
     if (colours.colours == 256 && size >= tableEnd) {
         colours.grey = true;
@@ -79,10 +63,6 @@ std::optional<PictureColours> pictureColours(void* picture) {
         }
     }
     return colours;
-}
-
-int storedImportType(int stored) {
-    return stored >= 1 && stored <= 4 ? stored : 1;
 }
 
 AcquisitionCommands::AcquisitionCommands(SecCaptureDialogRunner runDialog)

@@ -25,7 +25,7 @@ inline constexpr const char* kImportFilter =
 // What the step before the dialog learns from the first picture.
 struct PictureColours {
     int bitCount = 0;
-    // The header's colours used, or 2, 16 and 256 for 1, 4 and 8 bits; 0 for none.
+    // The colour count rule: colours used, or 2, 16 and 256 for 1, 4 and 8 bits; else 0.
     int colours = 0;
     // 256 colours whose table entries are all grey.
     bool grey = false;
@@ -33,9 +33,6 @@ struct PictureColours {
 
 // Nothing when the picture cannot be locked.
 std::optional<PictureColours> pictureColours(void* picture);
-
-// The import type remembered in "LastImportFormat": 1 to 4, anything else is 1.
-int storedImportType(int stored);
 
 // Shows the secondary capture dialog over the model; true on OK.
 using SecCaptureDialogRunner = std::function<bool(SecCaptureModel&)>;
