@@ -42,6 +42,7 @@ struct ImageSpec {
     // Bytes of pixel data actually stored; 0 = exactly rows x columns x samples x frames.
     std::size_t storedBytes = 0;
     bool withPatientId = true;
+    E_TransferSyntax syntax = EXS_LittleEndianExplicit;
 };
 
 // Pixel byte i: never 0, so every darkened byte shows.
@@ -62,7 +63,7 @@ Bytes patternPixels(const ImageSpec& spec)
     return pixels;
 }
 
-// A small uncompressed secondary capture in Explicit VR Little Endian.
+// A small uncompressed secondary capture.
 void writeImage(const fs::path& path, const ImageSpec& spec)
 {
     DcmFileFormat file;
@@ -113,7 +114,7 @@ void writeImage(const fs::path& path, const ImageSpec& spec)
     else
         data.putAndInsertUint8Array(DCM_PixelData, pixels.data(),
                                     static_cast<unsigned long>(pixels.size()));
-    ASSERT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good()) << path;
+    ASSERT_TRUE(file.saveFile(path.c_str(), spec.syntax).good()) << path;
 }
 
 struct CopyContent {
@@ -240,6 +241,11 @@ const DarkenCase darkenCases[] = {
      {.bitsAllocated = 16, .rows = 4, .columns = 5, .frames = 2},
      {3, -1, 9, 2},
      true},
+    {"SixteenBitBigEndianKeepsItsByteOrder",
+     {.bitsAllocated = 16, .rows = 4, .columns = 5, .frames = 2, .syntax = EXS_BigEndianExplicit},
+     {1, 1, 3, 3},
+     true},
+    {"EightBitImplicitLittleEndian", {.syntax = EXS_LittleEndianImplicit}, {0, 1, 2, 3}, true},
     {"RightNotBeyondLeftChangesNothing", {}, {3, 0, 3, 3}, false},
     {"BottomAboveTopChangesNothing", {}, {0, 2, 4, 1}, false},
     {"RectangleBesideTheImageChangesNothing", {}, {4, 0, 10, 3}, false},
