@@ -163,6 +163,11 @@ void CTavionView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+void CTavionView::enterEvent(QEnterEvent* event) {
+    QAbstractScrollArea::enterEvent(event);
+    updateCursor();
+}
+
 void CTavionView::updateCursor() {
     if (windowing_)
         return;

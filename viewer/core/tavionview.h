@@ -56,6 +56,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Pan mode is shared by every view: each one takes up its cursor when the mouse comes in.
+    void enterEvent(QEnterEvent* event) override;
 
 private:
     CTavionDoc* document_;
