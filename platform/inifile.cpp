@@ -62,7 +62,9 @@ std::size_t getPrivateProfileString(std::string_view section, std::string_view k
         }
     }
     std::size_t copied = std::min(result.size(), size - 1);
-    std::memcpy(buffer, result.data(), copied);
+    // An empty value may have no storage at all; memcpy wants a valid source even for 0 bytes.
+    if (copied > 0)
+        std::memcpy(buffer, result.data(), copied);
     buffer[copied] = '\0';
     return copied;
 }

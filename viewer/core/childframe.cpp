@@ -1,0 +1,25 @@
+#include "viewer/core/childframe.h"
+
+#include "viewer/core/artwork.h"
+#include "viewer/core/taviondoc.h"
+#include "viewer/core/tavionview.h"
+
+namespace tavion {
+
+CChildFrame::CChildFrame(std::unique_ptr<CTavionDoc> document, QWidget* parent)
+    : QMdiSubWindow(parent), document_(std::move(document)) {
+    setObjectName(QStringLiteral("childFrame"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    view_ = new CTavionView(document_.get(), this);
+    setWidget(view_);
+    setWindowTitle(document_->title());
+    setWindowIcon(applicationIcon());
+}
+
+CChildFrame::~CChildFrame() {
+    // The view goes first: it may still look at its document while it is destroyed.
+    setWidget(nullptr);
+    delete view_;
+}
+
+} // namespace tavion

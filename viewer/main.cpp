@@ -1,0 +1,46 @@
+// Tavion32, the viewer: a thin main over the application object.
+#include "viewer/core/mainframe.h"
+#include "viewer/core/startoptions.h"
+#include "viewer/core/tavionapp.h"
+
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// Long enough for the first paint of the main window and of the documents it opened.
+constexpr int kScreenshotDelayMs = 1500;
+
+// Saves the main window as `path` once it has been painted, then ends the run.
+void saveScreenshotLater(tavion::CTavionApp& app, const QString& path) {
+    QTimer::singleShot(kScreenshotDelayMs, &app, [&app, path] {
+        const bool saved = app.mainFrame()->grab().save(path, "PNG");
+        if (!saved)
+            std::fprintf(stderr, "tavion32: cannot write %s\n", qPrintable(path));
+        app.exit(saved ? 0 : 1);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tavion::CTavionApp app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
+    const tavion::StartOptions options = tavion::parseCommandLine(app.arguments().mid(1));
+    if (options.help) {
+        std::fputs(qPrintable(tavion::commandLineHelp()), stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "tavion32: %s\n%s", qPrintable(options.error),
+                     qPrintable(tavion::commandLineHelp()));
+        return 2;
+    }
+    if (!app.initInstance(options, tavion::defaultSessionLogPath()))
+        return 1;
+    if (!options.screenshotPath.isEmpty())
+        saveScreenshotLater(app, options.screenshotPath);
+    const int status = app.exec();
+    app.exitInstance();
+    return status;
+}
