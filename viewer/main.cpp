@@ -1,4 +1,7 @@
 // Tavion32, the viewer: a thin main over the application object.
+#include "viewer/browsers/browsercommands.h"
+#include "viewer/browsers/peerspresetscommands.h"
+#include "viewer/browsers/windowpresets.h"
 #include "viewer/core/mainframe.h"
 #include "viewer/core/startoptions.h"
 #include "viewer/core/tavionapp.h"
@@ -21,10 +24,8 @@ void saveScreenshotLater(tavion::CTavionApp& app, const QString& path) {
     });
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    tavion::CTavionApp app(argc, argv);
+// The application's run from its command line to its exit; the program's exit status.
+int run(tavion::CTavionApp& app) {
     // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
     const tavion::StartOptions options = tavion::parseCommandLine(app.arguments().mid(1));
     if (options.help) {
@@ -42,5 +43,24 @@ int main(int argc, char** argv) {
         saveScreenshotLater(app, options.screenshotPath);
     const int status = app.exec();
     app.exitInstance();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The presets are read before the application starts and written after it has ended.
+    tavion::loadPresetsFile();
+    int status = 0;
+    {
+        tavion::CTavionApp app(argc, argv);
+        tavion::BrowserCommands browsers;
+        tavion::PeersPresetsCommands peersAndPresets;
+        app.addCommandTarget(&browsers);
+        app.addCommandTarget(&peersAndPresets);
+        app.setDicomDirBrowserOpener(tavion::runDicomDirBrowserForFile);
+        status = run(app);
+    }
+    tavion::savePresetsFile();
     return status;
 }

@@ -1,6 +1,7 @@
 // The application object in a real (offscreen) application: start-up without and with files,
 // the Open command and its DICOMDIR case, dropped files, recent files, the accelerators reaching
 // the commands they name, and the help pages handed to the desktop.
+#include "viewerfixtures.h"
 #include "viewertestapp.h"
 
 #include "korva_test_support.h"
@@ -47,9 +48,10 @@ protected:
     }
     void TearDown() override { viewerApp().exitInstance(); }
 
+    // A small image file.
     QString file(const std::string& name) {
         const auto path = dir / name;
-        std::ofstream(path) << "image " << name;
+        test::writeGreyImage(path, {});
         return QString::fromStdString(path.string());
     }
     CMainFrame& start(const QStringList& files = {}) {

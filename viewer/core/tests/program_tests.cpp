@@ -25,7 +25,8 @@ protected:
                 {"XDG_DATA_HOME", (dir / "data").string()},
                 {"QT_QPA_PLATFORM", "offscreen"},
                 {"LC_ALL", "de_DE.UTF-8"},
-                {"LANG", "de_DE.UTF-8"}};
+                {"LANG", "de_DE.UTF-8"},
+                {"LOCPATH", (dir / "locale").string()}};
     }
     korva::test::CommandResult run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), program);
@@ -54,6 +55,12 @@ TEST_F(TavionProgram, AFileThatCannotBeOpenedEndsTheProgram) {
 
 TEST_F(TavionProgram, EachRunAppendsItsDatedHeaderToTheSessionLog) {
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    // A German locale for the program, made here when the machine has none: the header's
+    // names stay English whatever the locale.
+    const fs::path locales = dir / "locale";
+    fs::create_directories(locales);
+    runCommand({"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()},
+               std::chrono::seconds(60));
     const fs::path log =
         fs::path(platform::dataDirectory("Tavion32", KORVA_BIN_DIR)) / "logfiles" / "Tavion-log.txt";
     const std::string stars(56, '*');
@@ -88,8 +95,7 @@ TEST_F(TavionProgram, EachRunAppendsItsDatedHeaderToTheSessionLog) {
 }
 
 TEST_F(TavionProgram, OpensTheFileItIsGivenAndShowsItsWindow) {
-    const fs::path image = dir / "image.dcm";
-    std::ofstream(image) << "image";
+    const fs::path image = korva::test::sampleStudyDir() / "CT" / "CT000001";
     const fs::path picture = dir / "open.png";
     const auto result = run({"--no-splash", "--screenshot", picture.string(), image.string()});
     EXPECT_EQ(result.exitCode, 0) << result.output;
