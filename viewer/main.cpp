@@ -2,6 +2,7 @@
 #include "viewer/browsers/browsercommands.h"
 #include "viewer/browsers/peerspresetscommands.h"
 #include "viewer/browsers/windowpresets.h"
+#include "viewer/core/acquisition.h"
 #include "viewer/core/mainframe.h"
 #include "viewer/core/startoptions.h"
 #include "viewer/core/tavionapp.h"
@@ -56,8 +57,10 @@ int main(int argc, char** argv) {
         tavion::CTavionApp app(argc, argv);
         tavion::BrowserCommands browsers;
         tavion::PeersPresetsCommands peersAndPresets;
+        tavion::AcquisitionCommands acquisition;
         app.addCommandTarget(&browsers);
         app.addCommandTarget(&peersAndPresets);
+        app.addCommandTarget(&acquisition);
         app.setDicomDirBrowserOpener(tavion::runDicomDirBrowserForFile);
         status = run(app);
     }
