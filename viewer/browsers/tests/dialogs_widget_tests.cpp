@@ -4,10 +4,12 @@
 #include "viewer/browsers/dicomparamsdlg.h"
 #include "viewer/browsers/dicomstoredlg.h"
 #include "viewer/browsers/peereditdlg.h"
+#include "viewer/browsers/peerspresetscommands.h"
 #include "viewer/browsers/presetsdlg.h"
 
 #include "platform/ui.h"
 #include "viewer/core/appsettings.h"
+#include "viewer/core/commandids.h"
 #include "widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,29 @@ TEST(PresetsDialog, CancelKeepsTheList)
     control<QPushButton>(&dialog, 2)->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(presets, builtInPresets());
+}
+
+TEST(PeersPresetsCommands, OpenTheirDialogsModally)
+{
+    platform::ScriptedUi ui;
+    PeersPresetsCommands commands;
+    const std::pair<int, const char*> cases[] = {{CmdDicomPeers, "id150"},
+                                                 {CmdWindowingPresets, "id144"}};
+    for (const auto& [command, dialogName] : cases) {
+        ASSERT_TRUE(commands.commandState(command));
+        EXPECT_TRUE(commands.commandState(command)->enabled);
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_TRUE(dialog);
+            opened = dialog->objectName();
+            control<QPushButton>(dialog, 2)->click();
+        });
+        EXPECT_TRUE(commands.onCommand(command));
+        EXPECT_EQ(opened, dialogName);
+    }
+    EXPECT_FALSE(commands.commandState(CmdBrowseDisk));
+    EXPECT_FALSE(commands.onCommand(CmdBrowseDisk));
 }
 
 } // namespace
