@@ -1,9 +1,8 @@
 #include "viewer/browsers/peerecho.h"
 
 #include "contracts/ostrel32.h"
-#include "viewer/browsers/dialogfields.h"
-
 #include "platform/ui.h"
+#include "viewer/browsers/dialogfields.h"
 
 #include <QThread>
 #include <QWidget>
