@@ -11,16 +11,19 @@
 #include "viewer/core/appsettings.h"
 #include "viewer/core/commandids.h"
 #include "viewer/core/taviondoc.h"
+#include "viewer/core/tavionview.h"
 #include "viewer/core/viewerservices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 namespace tavion {
 namespace {
@@ -278,8 +281,20 @@ TEST_F(Acquisition, SeveralPicturesBecomeOneCineFileAndCompressionGivesJpeg) {
     EXPECT_GT(image.GetFrameTime(), 0.0);
     for (int frame = 0; frame < 3; ++frame)
         EXPECT_NE(image.GetHDib(frame), nullptr);
+    // The viewer plays it as a cine loop.
     CTavionDoc document;
-    EXPECT_TRUE(document.onOpenDocument(QString::fromStdString(output_.string())));
+    ASSERT_TRUE(document.onOpenDocument(QString::fromStdString(output_.string())));
+    CTavionView view(&document);
+    EXPECT_TRUE(view.commandState(CmdMovie)->enabled);
+    QSignalSpy shown(&view, &CTavionView::currentFrameChanged);
+    view.onCommand(CmdMovie);
+    while (shown.size() < 4 && shown.wait(2000)) {
+    }
+    view.onCommand(CmdMovie);
+    std::set<int> played;
+    for (const QList<QVariant>& signal : shown)
+        played.insert(signal.at(0).toInt());
+    EXPECT_EQ(played, (std::set<int>{0, 1, 2}));
 }
 
 TEST_F(Acquisition, PasteAndCaptureFollowWhatIsThere) {
