@@ -7,6 +7,7 @@
 #include "korva_test_support.h"
 #include "outside/calder32/tests/capturechecks.h"
 #include "platform/ui.h"
+#include "viewer/browsers/seccapturedlg.h"
 #include "viewer/core/acquisition.h"
 #include "viewer/core/appsettings.h"
 #include "viewer/core/commandids.h"
@@ -14,10 +15,13 @@
 #include "viewer/core/tavionview.h"
 #include "viewer/core/viewerservices.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +351,36 @@ TEST_F(Acquisition, AFailedDicomStepOpensNothing) {
     picture = reinterpret_cast<void*>(std::uintptr_t{0x1234}); // no block behind it
     EXPECT_EQ(commands_.makeDicomFile(&picture, 1), std::nullopt);
     EXPECT_EQ(messages(), std::vector<QString>{kTextCantLockDib});
+}
+
+TEST_F(Acquisition, TheRealDialogNamesTheFileThatIsWrittenAndOpened) {
+    const fs::path picture = dir_ / "photo.jpg";
+    ASSERT_EQ(magick({"-size", "64x40", "plasma:fractal", "-seed", "8", picture.string()}).exitCode,
+              0);
+    chooseImport(picture, 3);
+    profile().writeString(kSettingsSection, "LastExportedFile", "");
+    bool seen = false;
+    // The dialog runs modally: fill it in once it shows, then press OK.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CSecCaptureDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        dialog->findChild<QLineEdit*>("id1059")->setText(QString::fromStdString(output_.string()));
+        dialog->findChild<QLineEdit*>("id140")->setText(kStudyUid);
+        dialog->findChild<QLineEdit*>("id132")->setText("PHOTO^Plasma");
+        if (const QString shots = qEnvironmentVariable("KORVA_SCREENSHOT_DIR"); !shots.isEmpty())
+            dialog->grab().save(shots + "/tavion32-seccapture-import.png");
+        dialog->accept();
+    });
+    AcquisitionCommands commands;
+    commands.onCommand(CmdImport);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(documents_.opened, std::vector<QString>{QString::fromStdString(output_.string())});
+    const auto reading = readWithPydicom(output_, false);
+    EXPECT_EQ(reading.attributes.at("PatientName"), "PHOTO^Plasma");
+    EXPECT_EQ(reading.attributes.at("SOPInstanceUID"), std::string(kStudyUid) + ".1.1");
+    EXPECT_EQ(profile().readString(kSettingsSection, "LastExportedFile", {}),
+              QString::fromStdString(output_.string()));
 }
 
 // SANE reads its configuration directory once per process: this is the only test that scans.
