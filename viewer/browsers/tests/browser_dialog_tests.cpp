@@ -5,7 +5,11 @@
 
 #include "browsemodeltest.h"
 #include "dicomdirwriter.h"
+#include "viewer/browsers/browsercommands.h"
+#include "viewer/core/appsettings.h"
+#include "viewer/core/commandids.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -208,6 +212,52 @@ TEST_F(BrowserDialogTest, BothBrowsersShowTheSampleStudyWithAPreview) {
         EXPECT_GT(lit, 20) << (dicomDir ? "DICOMDIR" : "disk");
         dialog->reject();
     }
+}
+
+TEST_F(BrowserDialogTest, TheCommandsRunTheBrowsersAndKeepTheDirectoryTheyEndWith) {
+    BrowserCommands commands;
+    EXPECT_TRUE(commands.commandState(CmdBrowseDisk).value().enabled);
+    EXPECT_TRUE(commands.commandState(CmdBrowseDicomDir).value().enabled);
+    EXPECT_FALSE(commands.commandState(CmdOpen));
+    EXPECT_FALSE(commands.onCommand(CmdOpen));
+
+    const QString section = QString::fromLatin1(kSettingsSection);
+    const struct {
+        int command;
+        const char* objectName;
+        const char* setting;
+    } cases[] = {{CmdBrowseDisk, "id138", "BrowseDir"}, {CmdBrowseDicomDir, "id154", "DicomDir"}};
+    for (const auto& c : cases) {
+        const QString chosen = dir() + QStringLiteral("/chosen-") + QString::number(c.command);
+        // The dialog runs modally: the user types a directory and cancels.
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), QLatin1String(c.objectName));
+            control<QLineEdit>(*dialog, 1028)->setText(chosen);
+            control<QPushButton>(*dialog, 2)->click();
+        });
+        EXPECT_TRUE(commands.onCommand(c.command));
+        EXPECT_EQ(profile().readString(section, c.setting, {}), chosen) << c.setting;
+    }
+    EXPECT_EQ(appSettings().browseDir, dir() + QStringLiteral("/chosen-32801"));
+    EXPECT_EQ(appSettings().dicomDir, dir() + QStringLiteral("/chosen-32822"));
+
+    // Open on a file named DICOMDIR starts the DICOMDIR browser in the file's directory.
+    for (const char* name : {"DICOMDIR", "dicomdir", "DicomDir"}) {
+        EXPECT_TRUE(isDicomDirPath(dir() + u'/' + QLatin1String(name))) << name;
+    }
+    EXPECT_FALSE(isDicomDirPath(dir() + QStringLiteral("/DICOMDIR.dcm")));
+    QString startedIn;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        startedIn = control<QLineEdit>(*dialog, 1028)->text();
+        control<QPushButton>(*dialog, 2)->click();
+    });
+    runDicomDirBrowserForFile(dir() + QStringLiteral("/media/dicomdir"));
+    EXPECT_EQ(startedIn, dir() + QStringLiteral("/media"));
+    EXPECT_EQ(dicomDirBrowseState().imagesFound, 0); // nothing is read before "&Update"
 }
 
 } // namespace
