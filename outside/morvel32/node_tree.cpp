@@ -52,9 +52,12 @@ DCT_Node* makeRootNode(std::unique_ptr<DcmFileFormat> file, const std::string& s
     return DCT_Node::Impl::adopt(std::move(impl));
 }
 
+// Children are taken in turn from the container's cursor: asking for them by index walks the
+// list from its head each time, which made a DICOMDIR of 50,000 records take a minute to open.
 void DCT_Node::Impl::addElementsOf(DcmItem* item) {
-    for (unsigned long i = 0; i < item->card(); ++i) {
-        DcmElement* element = item->getElement(i);
+    for (DcmObject* object = item->nextInContainer(nullptr); object;
+         object = item->nextInContainer(object)) {
+        auto* element = static_cast<DcmElement*>(object);
         const bool sequence = element->ident() == EVR_SQ;
         children.emplace_back(makeNode(sequence ? dcSequenceNode : dcElementNode, element, item));
     }
@@ -69,8 +72,9 @@ void DCT_Node::Impl::buildChildren() {
         addElementsOf(static_cast<DcmItem*>(object));
     } else if (type == dcSequenceNode) {
         auto* sequence = static_cast<DcmSequenceOfItems*>(object);
-        for (unsigned long i = 0; i < sequence->card(); ++i) {
-            children.emplace_back(makeNode(dcItemNode, sequence->getItem(i), nullptr));
+        for (DcmObject* item = sequence->nextInContainer(nullptr); item;
+             item = sequence->nextInContainer(item)) {
+            children.emplace_back(makeNode(dcItemNode, item, nullptr));
         }
     }
     linkChildren();
