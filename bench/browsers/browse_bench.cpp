@@ -15,6 +15,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/oflog/oflog.h>
 
 #include <QApplication>
 
@@ -36,8 +37,7 @@ constexpr int kLargeFrames = 2000; // 512 x 512 x 2000 bytes = 500 MiB of pixel 
 constexpr const char* kRoot = "1.2.999.5.71.3.9.18";
 
 void fillImage(DcmDataset& d, const std::string& patient, const std::string& series,
-               const std::string& sop, unsigned short rows, unsigned short columns, int frames)
-{
+               const std::string& sop, unsigned short rows, unsigned short columns, int frames) {
     d.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
     d.putAndInsertString(DCM_SOPInstanceUID, sop.c_str());
     d.putAndInsertString(DCM_StudyDate, "20261213");
@@ -70,33 +70,34 @@ struct DiskTree {
     std::string small;
 };
 
-const DiskTree& diskTree()
-{
-    static DiskTree tree = [] {
-        DiskTree made;
-        for (int d = 0; d < kDirectories; ++d) {
-            const fs::path folder = made.dir / ("DIR" + std::to_string(d));
-            fs::create_directories(folder);
-            const std::string patient = std::to_string(d % 10);
-            for (int f = 0; f < kFilesPerDirectory; ++f) {
-                DcmFileFormat file;
-                const std::string id = std::to_string(d) + "." + std::to_string(f);
-                fillImage(*file.getDataset(), patient, std::string(kRoot) + ".2." + std::to_string(d),
-                          std::string(kRoot) + ".3." + id, 64, 64, 1);
-                const std::string path = (folder / ("IM" + std::to_string(f))).string();
-                file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
-                made.files.push_back(path);
-            }
+void makeDiskTree(DiskTree& made) {
+    for (int d = 0; d < kDirectories; ++d) {
+        const fs::path folder = made.dir / ("DIR" + std::to_string(d));
+        fs::create_directories(folder);
+        const std::string patient = std::to_string(d % 10);
+        for (int f = 0; f < kFilesPerDirectory; ++f) {
+            DcmFileFormat file;
+            const std::string id = std::to_string(d) + "." + std::to_string(f);
+            fillImage(*file.getDataset(), patient, std::string(kRoot) + ".2." + std::to_string(d),
+                      std::string(kRoot) + ".3." + id, 64, 64, 1);
+            const std::string path = (folder / ("IM" + std::to_string(f))).string();
+            file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
+            made.files.push_back(path);
         }
-        DcmFileFormat large;
-        fillImage(*large.getDataset(), "LARGE", std::string(kRoot) + ".2.large",
-                  std::string(kRoot) + ".3.large", 512, 512, kLargeFrames);
-        made.large = (made.dir / "DIR0" / "LARGE").string();
-        large.saveFile(made.large.c_str(), EXS_LittleEndianExplicit);
-        made.files.push_back(made.large);
-        made.small = made.files.front();
-        return made;
-    }();
+    }
+    DcmFileFormat large;
+    fillImage(*large.getDataset(), "LARGE", std::string(kRoot) + ".2.large",
+              std::string(kRoot) + ".3.large", 512, 512, kLargeFrames);
+    made.large = (made.dir / "DIR0" / "LARGE").string();
+    large.saveFile(made.large.c_str(), EXS_LittleEndianExplicit);
+    made.files.push_back(made.large);
+    made.small = made.files.front();
+}
+
+const DiskTree& diskTree() {
+    static DiskTree tree;
+    static const bool made = (makeDiskTree(tree), true);
+    (void)made;
     return tree;
 }
 
@@ -105,59 +106,64 @@ struct DicomDirMedium {
     std::string path;
 };
 
-const DicomDirMedium& dicomDirMedium()
-{
-    static DicomDirMedium medium = [] {
-        using tavion::test::DicomDirRecord;
-        DicomDirMedium made;
-        std::vector<DicomDirRecord> patients;
-        int image = 0;
-        for (int p = 0; p < 50; ++p) {
-            DicomDirRecord patient{.type = "PATIENT",
-                                   .values = {{0x0010, 0x0010, "PN", "Bench^" + std::to_string(p)},
-                                              {0x0010, 0x0020, "LO", "P" + std::to_string(p)}}};
-            for (int s = 0; s < 2; ++s) {
-                const std::string study = std::string(kRoot) + ".4." + std::to_string(p) + "." +
-                                          std::to_string(s);
-                DicomDirRecord studyRecord{.type = "STUDY",
-                                           .values = {{0x0008, 0x0020, "DA", "20261213"},
-                                                      {0x0020, 0x000D, "UI", study}}};
-                for (int e = 0; e < 5; ++e) {
-                    DicomDirRecord series{.type = "SERIES",
-                                          .values = {{0x0008, 0x0060, "CS", "CT"},
-                                                     {0x0020, 0x000E, "UI",
-                                                      study + "." + std::to_string(e)}}};
-                    for (int i = 0; i < 100; ++i, ++image) {
-                        char fileId[32];
-                        std::snprintf(fileId, sizeof fileId, "D%05d\\I%05d", image / 1000,
-                                      image % 1000);
-                        series.children.push_back(
-                            {.type = "IMAGE",
-                             .values = {{0x0004, 0x1500, "CS", fileId},
-                                        {0x0004, 0x1511, "UI",
-                                         std::string(kRoot) + ".5." + std::to_string(image)},
-                                        {0x0020, 0x0013, "IS", std::to_string(i + 1)}}});
-                    }
-                    studyRecord.children.push_back(std::move(series));
+tavion::test::DicomDirRecord record(std::string type,
+                                    std::vector<tavion::test::RecordValue> values) {
+    tavion::test::DicomDirRecord made;
+    made.type = std::move(type);
+    made.values = std::move(values);
+    return made;
+}
+
+void makeDicomDirMedium(DicomDirMedium& made) {
+    using tavion::test::DicomDirRecord;
+    std::vector<DicomDirRecord> patients;
+    int image = 0;
+    for (int p = 0; p < 50; ++p) {
+        DicomDirRecord patient =
+            record("PATIENT", {{0x0010, 0x0010, "PN", "Bench^" + std::to_string(p)},
+                               {0x0010, 0x0020, "LO", "P" + std::to_string(p)}});
+        for (int s = 0; s < 2; ++s) {
+            const std::string study =
+                std::string(kRoot) + ".4." + std::to_string(p) + "." + std::to_string(s);
+            DicomDirRecord studyRecord = record(
+                "STUDY", {{0x0008, 0x0020, "DA", "20261213"}, {0x0020, 0x000D, "UI", study}});
+            for (int e = 0; e < 5; ++e) {
+                DicomDirRecord series =
+                    record("SERIES", {{0x0008, 0x0060, "CS", "CT"},
+                                      {0x0020, 0x000E, "UI", study + "." + std::to_string(e)}});
+                for (int i = 0; i < 100; ++i, ++image) {
+                    char fileId[32];
+                    std::snprintf(fileId, sizeof fileId, "D%05d\\I%05d", image / 1000,
+                                  image % 1000);
+                    series.children.push_back(record(
+                        "IMAGE",
+                        {{0x0004, 0x1500, "CS", fileId},
+                         {0x0004, 0x1511, "UI", std::string(kRoot) + ".5." + std::to_string(image)},
+                         {0x0020, 0x0013, "IS", std::to_string(i + 1)}}));
                 }
-                patient.children.push_back(std::move(studyRecord));
+                studyRecord.children.push_back(std::move(series));
             }
-            patients.push_back(std::move(patient));
+            patient.children.push_back(std::move(studyRecord));
         }
-        made.path = (made.dir / "DICOMDIR").string();
-        if (!tavion::test::writeDicomDir(made.path, patients)) {
-            std::fprintf(stderr, "cannot write %s\n", made.path.c_str());
-            std::exit(1);
-        }
-        return made;
-    }();
+        patients.push_back(std::move(patient));
+    }
+    made.path = (made.dir / "DICOMDIR").string();
+    if (!tavion::test::writeDicomDir(made.path, patients)) {
+        std::fprintf(stderr, "cannot write %s\n", made.path.c_str());
+        std::exit(1);
+    }
+}
+
+const DicomDirMedium& dicomDirMedium() {
+    static DicomDirMedium medium;
+    static const bool made = (makeDicomDirMedium(medium), true);
+    (void)made;
     return medium;
 }
 
 // "&Update" as the dialog runs it, to the filled patient list.
 void update(benchmark::State& state, std::unique_ptr<tavion::BrowseSource> source,
-            const std::string& directory, int expectedImages)
-{
+            const std::string& directory, int expectedImages) {
     BrowseModel model(std::move(source));
     model.initialise(QString::fromStdString(directory));
     model.fields.recurse = true;
@@ -172,15 +178,13 @@ void update(benchmark::State& state, std::unique_ptr<tavion::BrowseSource> sourc
         benchmark::Counter(double(expectedImages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void diskUpdate(benchmark::State& state)
-{
+void diskUpdate(benchmark::State& state) {
     const DiskTree& tree = diskTree();
     update(state, std::make_unique<tavion::DiskBrowseSource>(), tree.dir.path().string(),
            int(tree.files.size()));
 }
 
-void dcmtkLoop(benchmark::State& state)
-{
+void dcmtkLoop(benchmark::State& state) {
     const DiskTree& tree = diskTree();
     for (auto _ : state) {
         int loaded = 0;
@@ -204,8 +208,7 @@ struct NoProgress : tavion::ScanProgress {
 };
 
 // One file read into a fresh tree, as the scan reads it.
-void checkOneFile(benchmark::State& state, bool large)
-{
+void checkOneFile(benchmark::State& state, bool large) {
     const DiskTree& tree = diskTree();
     const fs::path path = large ? tree.large : tree.small;
     NoProgress progress;
@@ -220,15 +223,13 @@ void checkOneFile(benchmark::State& state, bool large)
     state.counters["file_MiB"] = double(fs::file_size(path)) / (1 << 20);
 }
 
-void dicomDirUpdate(benchmark::State& state)
-{
+void dicomDirUpdate(benchmark::State& state) {
     const DicomDirMedium& medium = dicomDirMedium();
-    update(state, std::make_unique<tavion::DicomDirBrowseSource>(),
-           medium.dir.path().string(), 50000);
+    update(state, std::make_unique<tavion::DicomDirBrowseSource>(), medium.dir.path().string(),
+           50000);
 }
 
-void dcmdump(benchmark::State& state)
-{
+void dcmdump(benchmark::State& state) {
     const std::string command = "dcmdump '" + dicomDirMedium().path + "' > /dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
@@ -239,12 +240,13 @@ void dcmdump(benchmark::State& state)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     korva::test::TempDir config("browse-bench-config");
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
+    // DCMTK's warning for each file read up to its pixel data would be timed with the loop.
+    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
     benchmark::RegisterBenchmark("DiskUpdate_5001_files/Tavion32", diskUpdate)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3);
