@@ -23,7 +23,7 @@ struct Pnm {
     std::vector<std::uint8_t> pixels;
 };
 
-// A binary PGM or PPM with 8-bit samples, as scanimage writes them.
+// A binary PGM or PPM as scanimage writes it, each sample cut to its high 8 bits.
 Pnm readPnm(const std::vector<std::uint8_t>& bytes) {
     Pnm pnm;
     std::size_t at = 0;
@@ -41,12 +41,15 @@ Pnm readPnm(const std::vector<std::uint8_t>& bytes) {
             fields.push_back(field);
         }
     }
-    if (fields.size() < 4 || fields[3] != "255")
+    if (fields.size() < 4 || (fields[3] != "255" && fields[3] != "65535"))
         return pnm;
     pnm.channels = fields[0] == "P6" ? 3 : 1;
     pnm.width = std::stoi(fields[1]);
     pnm.height = std::stoi(fields[2]);
-    pnm.pixels.assign(bytes.begin() + std::ptrdiff_t(at + 1), bytes.end());
+    // 16-bit samples are big-endian: their first byte is the high one.
+    const std::size_t step = fields[3] == "65535" ? 2 : 1;
+    for (std::size_t i = at + 1; i < bytes.size(); i += step)
+        pnm.pixels.push_back(bytes[i]);
     return pnm;
 }
 
@@ -71,11 +74,13 @@ protected:
     // The test backend with its scan mode, its picture and, when given, the status every read
     // answers. Only this backend is enabled.
     void configure(const std::string& mode, const std::string& picture,
-                   const std::string& readStatus = "Default", bool enabled = true) {
+                   const std::string& readStatus = "Default", bool enabled = true,
+                   const std::string& more = "depth 8\n") {
         std::ofstream(config_ / "dll.conf") << (enabled ? "test\n" : "");
         std::ofstream(config_ / "test.conf")
-            << "number_of_devices 2\nmode " << mode << "\ndepth 8\ntest-picture \"" << picture
-            << "\"\nread-status-code \"" << readStatus << "\"\nresolution 25\n";
+            << "number_of_devices 2\nmode " << mode << "\ntest-picture \"" << picture
+            << "\"\nread-status-code \"" << readStatus << "\"\nresolution 25\n"
+            << more;
     }
 
     Pnm scanimage() {
@@ -117,12 +122,21 @@ TEST_F(Scanner, SelectSourceListsTheDevicesAndRemembersTheChoice) {
 
 TEST_F(Scanner, AcquireGivesTheDevicesPageAtItsDefaults) {
     struct Case {
+        const char* name;
         const char* mode;
+        std::string options;
         int bitCount;
     };
-    for (const Case& c : {Case{"Color", 24}, Case{"Gray", 8}}) {
-        SCOPED_TRACE(c.mode);
-        configure(c.mode, "Color pattern");
+    const std::vector<Case> cases = {
+        {"colour", "Color", "depth 8\n", 24},
+        {"grey", "Gray", "depth 8\n", 8},
+        {"16-bit grey", "Gray", "depth 16\n", 8},
+        {"three colour passes", "Color", "depth 8\nthree-pass true\n", 24},
+        {"hand scanner, height unknown", "Color", "depth 8\nhand-scanner true\n", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.mode, "Color pattern", "Default", true, c.options);
         const Pnm page = scanimage();
         ASSERT_GT(page.width, 0);
         Block picture(kvAcqAcquireFromScanner());
