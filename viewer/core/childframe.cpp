@@ -13,6 +13,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CTavionDoc> document, QWidget* parent)
     view_ = new CTavionView(document_.get(), this);
     setWidget(view_);
     setWindowTitle(document_->title());
+    connect(document_.get(), &CTavionDoc::titleChanged, this, &QMdiSubWindow::setWindowTitle);
     setWindowIcon(applicationIcon());
 }
 

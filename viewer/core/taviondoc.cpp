@@ -86,6 +86,11 @@ void CTavionDoc::setPath(const QString& path) {
     title_ = path.isEmpty() ? QString() : QFileInfo(path).fileName();
 }
 
+void CTavionDoc::setTitle(const QString& title) {
+    title_ = title;
+    emit titleChanged(title_);
+}
+
 void CTavionDoc::setWindow(long width, long level) {
     image_->SetWindowing(width, level);
     emit windowChanged();

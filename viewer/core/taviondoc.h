@@ -29,6 +29,8 @@ public:
     QString pathName() const { return path_; }
     // The file name, shown in the caption.
     QString title() const { return title_; }
+    // Progress texts of the exports replace the caption for a while.
+    void setTitle(const QString& title);
 
     KVT_DicomImage& image() { return *image_; }
     QString patientName() const { return patientName_; }
@@ -57,6 +59,7 @@ public:
 signals:
     // The image's window changed outside the view: its pictures must be made again.
     void windowChanged();
+    void titleChanged(const QString& title);
 
 private:
     std::unique_ptr<KVT_DicomImage> image_;

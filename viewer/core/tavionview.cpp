@@ -1,6 +1,7 @@
 #include "tavionview.h"
 
 #include "appsettings.h"
+#include "avibuild.h"
 #include "commandids.h"
 #include "overlaytext.h"
 #include "taviondoc.h"
@@ -368,6 +369,10 @@ bool CTavionView::onCommand(int command) {
         if (cine_.movieBackEnabled(busy))
             toggleMovieBack();
         return true;
+    case CmdBuildAvi:
+        if (buildAviEnabled(*document_))
+            buildAviFile(*this);
+        return true;
     default:
         return false;
     }
@@ -408,6 +413,8 @@ std::optional<CommandState> CTavionView::commandState(int command) const {
         return enabledState(cine_.speedOffEnabled(busy));
     case CmdMovieBack:
         return enabledState(cine_.movieBackEnabled(busy), cine_.movieBack());
+    case CmdBuildAvi:
+        return enabledState(buildAviEnabled(*document_));
     default:
         return std::nullopt;
     }
@@ -534,6 +541,19 @@ void CTavionView::printPreview() {
 }
 
 // ---- Frames and cine
+
+void CTavionView::setExportProgress(bool shown) {
+    textOverlayShown_ = !shown;
+    progressBarShown_ = shown;
+    viewport()->update();
+}
+
+void CTavionView::showExportFrame(int frame) {
+    cine_.goTo(frame);
+    refreshPicture();
+    viewport()->update();
+    emit currentFrameChanged(cine_.currentFrame());
+}
 
 void CTavionView::frameChosen() {
     {

@@ -39,6 +39,10 @@ public:
     void refreshPicture();
     // The current frame fitted to the printer's page and centred, without the overlay.
     void print(QPrinter* printer);
+    // Export loops: the progress bar instead of the text overlay, and each frame shown as it
+    // is written.
+    void setExportProgress(bool shown);
+    void showExportFrame(int frame);
 
     // Process-wide switches shared by every view.
     static bool panMode();

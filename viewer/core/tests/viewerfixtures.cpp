@@ -38,11 +38,18 @@ void writeGreyImage(const std::filesystem::path& path, const TestImage& image) {
     // Stored values are Hounsfield units + 1024, as the image library keeps them.
     data.putAndInsertString(DCM_RescaleIntercept, "-1024");
     data.putAndInsertString(DCM_RescaleSlope, "1");
+    if (image.frameTime)
+        data.putAndInsertString(DCM_FrameTime, image.frameTime->c_str());
     if (image.frames > 1)
         data.putAndInsertString(DCM_NumberOfFrames, std::to_string(image.frames).c_str());
     std::vector<Uint16> pixels(std::size_t(image.columns) * image.rows * image.frames);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const int x = int(i % std::size_t(image.columns));
+        int x = int(i % std::size_t(image.columns));
+        if (image.varied) {
+            const std::size_t row = i / std::size_t(image.columns);
+            x = int((std::size_t(x) + row + 7 * (row / std::size_t(image.rows))) %
+                    std::size_t(image.columns));
+        }
         pixels[i] = Uint16(image.low + (image.high - image.low) * x / (image.columns - 1));
     }
     data.putAndInsertUint16Array(DCM_PixelData, pixels.data(), unsigned(pixels.size()));
