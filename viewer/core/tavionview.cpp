@@ -4,6 +4,7 @@
 #include "avibuild.h"
 #include "commandids.h"
 #include "overlaytext.h"
+#include "saveas.h"
 #include "taviondoc.h"
 #include "zoomstep.h"
 
@@ -373,6 +374,9 @@ bool CTavionView::onCommand(int command) {
         if (buildAviEnabled(*document_))
             buildAviFile(*this);
         return true;
+    case CmdSaveAs:
+        saveAs(*this);
+        return true;
     default:
         return false;
     }
@@ -415,6 +419,8 @@ std::optional<CommandState> CTavionView::commandState(int command) const {
         return enabledState(cine_.movieBackEnabled(busy), cine_.movieBack());
     case CmdBuildAvi:
         return enabledState(buildAviEnabled(*document_));
+    case CmdSaveAs:
+        return enabledState(true);
     default:
         return std::nullopt;
     }

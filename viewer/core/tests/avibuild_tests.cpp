@@ -1,7 +1,7 @@
 // Build AVI on real documents: the movie ffprobe and ffmpeg read back against the frames the
 // view shows, the frame-rate and file-name rules, the busy flag and title while it runs, and
 // the ways out (no file name, no compressor).
-#include "viewerfixtures.h"
+#include "exportfixture.h"
 
 #include "viewer/core/avibuild.h"
 #include "viewer/core/commandids.h"
@@ -21,6 +21,7 @@ namespace tavion {
 namespace {
 
 using test::TestImage;
+using test::largestDifference;
 
 TEST(AviRules, FramesPerSecondAndFileName) {
     const struct {
@@ -42,25 +43,6 @@ TEST(AviRules, FramesPerSecondAndFileName) {
         EXPECT_EQ(aviPathWithExtension(QString::fromLatin1(name.chosen)),
                   QString::fromLatin1(name.written));
 }
-
-// Records, at each pumping, whether the document was busy, what its title said and whether
-// the commands it must keep away were disabled.
-class WatchingUi : public platform::ScriptedUi {
-public:
-    CTavionView* view = nullptr;
-    std::vector<QString> titles;
-    int busyPumps = 0;
-    int freePumps = 0;
-    void pumpMessages(int rounds) override {
-        ScriptedUi::pumpMessages(rounds);
-        CTavionDoc& document = *view->document();
-        titles.push_back(document.title());
-        const bool disabled = !view->commandState(CmdBuildAvi)->enabled &&
-                              !view->commandState(CmdNextImage)->enabled &&
-                              !view->commandState(CmdMovie)->enabled;
-        (document.isBusy() && disabled ? busyPumps : freePumps) += 1;
-    }
-};
 
 struct Probe {
     std::string streams;
@@ -120,50 +102,12 @@ std::vector<QImage> decode(const std::filesystem::path& movie, QSize size) {
     return frames;
 }
 
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
-
-class AviBuildTest : public testing::Test {
+class AviBuildTest : public test::ExportViewTest {
 protected:
-    korva::test::TempDir dir{"tavion-avi"};
-    WatchingUi ui;
-    std::unique_ptr<CTavionDoc> document;
-    std::unique_ptr<CTavionView> view;
-
-    ~AviBuildTest() override {
-        view.reset();
-        document.reset();
-    }
-
     void open(const TestImage& spec) {
         const auto path = dir / "loop.dcm";
         test::writeGreyImage(path, spec);
-        document = std::make_unique<CTavionDoc>();
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(document->onOpenDocument(QString::fromStdString(path)));
-        testing::internal::GetCapturedStdout();
-        view = std::make_unique<CTavionView>(document.get());
-        view->onInitialUpdate();
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        ui.view = view.get();
-    }
-    // The frames as the view shows them, before the export.
-    std::vector<QImage> shownFrames() {
-        std::vector<QImage> frames;
-        KVT_DicomImage& image = document->image();
-        for (int m = 0; m < image.GetNumber(); ++m)
-            frames.push_back(gravon::dibImage(image.GetHDib(m)).convertToFormat(QImage::Format_RGB888));
-        return frames;
+        ExportViewTest::open(path);
     }
     std::filesystem::path build(std::optional<platform::CompressorChoice> compressor,
                                 const std::string& name = "movie") {

@@ -57,6 +57,41 @@ void writeGreyImage(const std::filesystem::path& path, const TestImage& image) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
+void writeByteImage(const std::filesystem::path& path, const ByteImage& image) {
+    DcmFileFormat file;
+    DcmDataset& data = *file.getDataset();
+    data.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    data.putAndInsertString(DCM_SOPInstanceUID, "1.2.999.5.71.8.1");
+    data.putAndInsertString(DCM_StudyInstanceUID, "1.2.999.5.71.8.2");
+    data.putAndInsertString(DCM_SeriesInstanceUID, "1.2.999.5.71.8.3");
+    data.putAndInsertString(DCM_Modality, "OT");
+    const int samples = image.rgb ? 3 : 1;
+    data.putAndInsertUint16(DCM_Rows, Uint16(image.rows));
+    data.putAndInsertUint16(DCM_Columns, Uint16(image.columns));
+    data.putAndInsertUint16(DCM_SamplesPerPixel, Uint16(samples));
+    data.putAndInsertString(DCM_PhotometricInterpretation, image.rgb ? "RGB" : "MONOCHROME2");
+    if (image.rgb)
+        data.putAndInsertUint16(DCM_PlanarConfiguration, 0);
+    data.putAndInsertUint16(DCM_BitsAllocated, 8);
+    data.putAndInsertUint16(DCM_BitsStored, 8);
+    data.putAndInsertUint16(DCM_HighBit, 7);
+    data.putAndInsertUint16(DCM_PixelRepresentation, 0);
+    if (image.frames > 1)
+        data.putAndInsertString(DCM_NumberOfFrames, std::to_string(image.frames).c_str());
+    std::vector<Uint8> pixels;
+    pixels.reserve(std::size_t(image.columns) * image.rows * image.frames * samples);
+    for (int f = 0; f < image.frames; ++f)
+        for (int y = 0; y < image.rows; ++y)
+            for (int x = 0; x < image.columns; ++x)
+                for (int s = 0; s < samples; ++s)
+                    pixels.push_back(Uint8(image.value(f, x, y, s)));
+    if (pixels.size() % 2)
+        pixels.push_back(0);
+    data.putAndInsertUint8Array(DCM_PixelData, pixels.data(), unsigned(pixels.size()));
+    if (file.saveFile(path.c_str(), EXS_LittleEndianExplicit).bad())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
 std::filesystem::path copySample(const std::string& relative, const std::filesystem::path& dir) {
     const std::filesystem::path source = korva::test::sampleStudyDir() / relative;
     const std::filesystem::path target = dir / source.filename();

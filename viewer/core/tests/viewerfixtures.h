@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,17 @@ struct TestImage {
 
 // A 16-bit MONOCHROME2 Part 10 file.
 void writeGreyImage(const std::filesystem::path& path, const TestImage& image);
+
+// An 8-bit MONOCHROME2 (one sample) or RGB (three, interleaved) Part 10 file; `value` gives
+// each sample of each pixel.
+struct ByteImage {
+    int columns = 64;
+    int rows = 48;
+    int frames = 1;
+    bool rgb = false;
+    std::function<int(int frame, int x, int y, int sample)> value;
+};
+void writeByteImage(const std::filesystem::path& path, const ByteImage& image);
 
 // A copy of a file of the sample study (`relative` below it), writable.
 std::filesystem::path copySample(const std::string& relative, const std::filesystem::path& dir);
