@@ -2,11 +2,12 @@
 
 #include "contracts/morvel32.h"
 
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavion {
 namespace {
@@ -131,21 +132,27 @@ void DiskScanner::scanSubdirectories(const QString& dir) {
     }
 }
 
+// The Part 10 test of dcIsDicomFile (a 128-byte preamble, then "DICM") and the headerless
+// signatures from one read of the file's first bytes: a full disk holds thousands of files.
 bool DiskScanner::looksLikeDicom(const QByteArray& path) const {
-    if (dcIsDicomFile(path.constData())) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    unsigned char head[132];
+    std::size_t length = 0;
+    while (length < sizeof head) {
+        const ssize_t got = ::read(fd, head + length, sizeof head - length);
+        if (got <= 0) {
+            break;
+        }
+        length += std::size_t(got);
+    }
+    ::close(fd);
+    if (length == sizeof head && std::memcmp(head + 128, "DICM", 4) == 0) {
         return true;
     }
-    if (partTenOnly_) {
-        return false;
-    }
-    std::FILE* file = std::fopen(path.constData(), "rb");
-    if (!file) {
-        return false;
-    }
-    unsigned char head[8];
-    const std::size_t read = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    return isHeaderlessDicomStart(head, read);
+    return !partTenOnly_ && isHeaderlessDicomStart(head, length);
 }
 
 bool DiskScanner::checkFile(const QString& dir, const QString& name) {
