@@ -6,8 +6,8 @@
 //     kept over three loops against one raw frame plus every display bitmap;
 //  3. the time from starting a process on a CT file to its first painted frame under Xvfb,
 //     against gravon32-convert writing the same frame.
-// Run through scripts/bench bench_viewer_view. The child mode --first-paint FILE is the
-// process measured in 3.
+// Run through scripts/bench bench_viewer_view; one argument (drag, cine or open) runs only that
+// part. The child mode --first-paint FILE is the process measured in 3.
 #include "viewer/core/commandids.h"
 #include "viewer/core/taviondoc.h"
 #include "viewer/core/tavionview.h"
@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,7 +51,8 @@ Spread spread(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     if (values.empty())
         return {};
-    return {values[values.size() / 2], values[std::min(values.size() - 1, values.size() * 95 / 100)]};
+    return {values[values.size() / 2],
+            values[std::min(values.size() - 1, values.size() * 95 / 100)]};
 }
 
 void save(DcmFileFormat& file, const fs::path& path) {
@@ -63,7 +65,8 @@ void save(DcmFileFormat& file, const fs::path& path) {
 void putCommon(DcmDataset& ds, const char* modality, int columns, int rows) {
     char uid[100];
     ds.putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
-    ds.putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, "1.2.999.5.71.16.9"));
+    ds.putAndInsertString(DCM_SOPInstanceUID,
+                          dcmGenerateUniqueIdentifier(uid, "1.2.999.5.71.16.9"));
     ds.putAndInsertString(DCM_Modality, modality);
     ds.putAndInsertString(DCM_PatientName, "KORVA^BENCH");
     ds.putAndInsertUint16(DCM_Rows, Uint16(rows));
@@ -201,8 +204,8 @@ Spread referenceDrag(const fs::path& file) {
         clock.start();
         image.setWindow(1064 + (at.x() - 512) - 1024, 400 + (at.y() - 512));
         const void* data = image.getOutputData(8);
-        view.picture = QImage(static_cast<const uchar*>(data), 2048, 2048, 2048,
-                              QImage::Format_Grayscale8);
+        view.picture =
+            QImage(static_cast<const uchar*>(data), 2048, 2048, 2048, QImage::Format_Grayscale8);
         view.repaint();
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
@@ -227,11 +230,10 @@ struct CineFigures {
 // Frames shown per second while the movie plays for `seconds`.
 double playFor(CTavionView& view, double seconds, long& peakKiB) {
     int shown = 0;
-    const auto connection =
-        QObject::connect(&view, &CTavionView::currentFrameChanged, [&](int) {
-            ++shown;
-            peakKiB = std::max(peakKiB, residentKiB());
-        });
+    const auto connection = QObject::connect(&view, &CTavionView::currentFrameChanged, [&](int) {
+        ++shown;
+        peakKiB = std::max(peakKiB, residentKiB());
+    });
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
@@ -291,14 +293,16 @@ double runSeconds(const std::vector<std::string>& argv,
 }
 
 void opening(const fs::path& file, const fs::path& dir, const std::string& self) {
-    const fs::path convert = fs::path(self).parent_path().parent_path() / "bin" / "gravon32-convert";
+    const fs::path convert =
+        fs::path(self).parent_path().parent_path() / "bin" / "gravon32-convert";
     const int display = 90 + int(::getpid() % 400);
     korva::test::ChildProcess xvfb({"Xvfb", ":" + std::to_string(display), "-screen", "0",
                                     "1280x1024x24", "-nolisten", "tcp"});
     const std::map<std::string, std::string> env{{"DISPLAY", ":" + std::to_string(display)},
                                                  {"QT_QPA_PLATFORM", "xcb"}};
-    for (int i = 0; i < 50 && korva::test::runCommand({"xdpyinfo"}, std::chrono::seconds(5), env)
-                                      .exitCode != 0;
+    for (int i = 0;
+         i < 50 &&
+         korva::test::runCommand({"xdpyinfo"}, std::chrono::seconds(5), env).exitCode != 0;
          ++i)
         usleep(100000);
     std::vector<double> viewer, reference;
@@ -344,15 +348,19 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.path().string()));
     QApplication application(argc, argv);
 
+    const std::string only = argc == 2 ? argv[1] : "";
+    const auto wanted = [&](const char* part) { return only.empty() || only == part; };
     const fs::path ct = writeBigCt(dir.path());
-    const Spread view = viewDrag(ct);
-    const Spread reference = referenceDrag(ct);
-    std::printf("windowing drag, 2048x2048 16-bit CT in a 1024x1024 view, 200 moves: "
-                "view median %.2f ms (p95 %.2f) | DicomImage setWindow+getOutputData+paint "
-                "median %.2f ms (p95 %.2f) | ratio %.2f\n",
-                view.median, view.p95, reference.median, reference.p95,
-                view.median / reference.median);
-    std::fflush(stdout);
+    if (wanted("drag")) {
+        const Spread view = viewDrag(ct);
+        const Spread reference = referenceDrag(ct);
+        std::printf("windowing drag, 2048x2048 16-bit CT in a 1024x1024 view, 200 moves: "
+                    "view median %.2f ms (p95 %.2f) | DicomImage setWindow+getOutputData+paint "
+                    "median %.2f ms (p95 %.2f) | ratio %.2f\n",
+                    view.median, view.p95, reference.median, reference.p95,
+                    view.median / reference.median);
+        std::fflush(stdout);
+    }
 
     struct Loop {
         const char* name;
@@ -365,7 +373,7 @@ int main(int argc, char** argv) {
         {"100-frame 512x512 RGB", 100, true, 512L * 512 * 3, 40 + 512L * 512 * 3},
         {"200-frame 512x512 grey", 200, false, 512L * 512, 40 + 256 * 4 + 512L * 512},
     };
-    for (const Loop& loop : loops) {
+    for (const Loop& loop : wanted("cine") ? loops : std::span<const Loop>()) {
         const CineFigures f = cine(writeCine(dir.path(), loop.frames, loop.rgb), loop.frames,
                                    loop.frameBytes, loop.dibBytes);
         std::printf("cine %s: %.2f fps at 25 requested | %.2f fps at the %d ms minimum interval "
@@ -380,7 +388,7 @@ int main(int argc, char** argv) {
     const fs::path sampleCt = fs::path(sample ? sample : KORVA_SAMPLE_DIR) / "CT" / "CT000001";
     char self[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
+    if (length > 0 && wanted("open")) {
         if (fs::exists(sampleCt))
             opening(sampleCt, dir.path(), self);
         opening(ct, dir.path(), self);

@@ -8,13 +8,13 @@ class KVT_DicomImage;
 namespace tavion {
 
 struct ImageInformation {
-    QString frames;      // "%d"
-    QString dimensions;  // stored columns x rows
+    QString frames;        // "%d"
+    QString dimensions;    // stored columns x rows
     QString correctedSize; // after pixel-aspect correction
     QString bitsPerPixel;
     QString photometric;
-    QString encoded;     // "YES" / "NO"
-    QString lossyJpeg;   // "YES" / "NO"
+    QString encoded;   // "YES" / "NO"
+    QString lossyJpeg; // "YES" / "NO"
 };
 
 ImageInformation imageInformation(KVT_DicomImage& image);

@@ -1,5 +1,6 @@
-// The presets that match an image, and the window a preset gives it: CT presets are in Hounsfield units, stored CT
-// values are offset by 1024; width and level both 0 ask for the image's whole range.
+// The presets that match an image, and the window a preset gives it: CT presets are in Hounsfield
+// units, stored CT values are offset by 1024; width and level both 0 ask for the image's whole
+// range.
 #pragma once
 
 #include "windowingdrag.h"

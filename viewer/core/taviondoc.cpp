@@ -6,19 +6,19 @@
 #include "documenttexts.h"
 #include "fileask.h"
 #include "imageinfodlg.h"
-#include "viewerservices.h"
 #include "presetwindow.h"
 #include "viewer/browsers/dicomstoredlg.h"
 #include "viewer/browsers/storefile.h"
+#include "viewerservices.h"
 #include "viewparams.h"
 
 #include "platform/ui.h"
 
 #include <QCursor>
 #include <QDesktopServices>
-#include <QMenu>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QUrl>
 #include <cstdio>
 
@@ -230,8 +230,7 @@ void CTavionDoc::quickStore() {
     if (result != StoreResult::Stored) {
         std::printf("Tavion: Transfer failed...\n");
         std::fflush(stdout);
-        message(QStringLiteral("Transfer failed..."), platform::Buttons::Ok,
-                platform::Icon::Error);
+        message(QStringLiteral("Transfer failed..."), platform::Buttons::Ok, platform::Icon::Error);
     }
 }
 

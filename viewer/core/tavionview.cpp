@@ -48,8 +48,12 @@ bool movieBackSetting() {
 }
 
 // Cursors of the drags and modes, in place of the cursor resources 130, 133 and 134.
-QCursor windowingCursor() { return QCursor(Qt::SizeAllCursor); }
-QCursor panCursor() { return QCursor(Qt::OpenHandCursor); }
+QCursor windowingCursor() {
+    return QCursor(Qt::SizeAllCursor);
+}
+QCursor panCursor() {
+    return QCursor(Qt::OpenHandCursor);
+}
 
 // The picture of an empty document or of a frame that cannot be shown.
 QImage placeholderPicture() {
@@ -78,8 +82,8 @@ QByteArray bmpFileBytes(void* dib) {
     platform::BITMAPFILEHEADER header{};
     header.bfType = 0x4D42;
     header.bfSize = static_cast<std::uint32_t>(sizeof header + size);
-    header.bfOffBits = static_cast<std::uint32_t>(sizeof header + info.biSize +
-                                                  kvGetDibNumColors(dib) * sizeof(platform::RGBQUAD));
+    header.bfOffBits = static_cast<std::uint32_t>(
+        sizeof header + info.biSize + kvGetDibNumColors(dib) * sizeof(platform::RGBQUAD));
     QByteArray file(reinterpret_cast<const char*>(&header), sizeof header);
     file.append(bytes, static_cast<qsizetype>(size));
     platform::globalUnlock(dib);
@@ -96,6 +100,9 @@ CTavionView::CTavionView(CTavionDoc* document, QWidget* parent)
     : QAbstractScrollArea(parent), document_(document),
       cine_(imageFrameCount(document), movieBackSetting()) {
     setFrameShape(QFrame::NoFrame);
+    // Every paint covers what it exposes (pictures, then background bands), so Qt need not
+    // fill the viewport first: a windowing move then costs one pass over the window's pixels.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(false);
     cineTimer_.setTimerType(Qt::PreciseTimer);
@@ -114,8 +121,12 @@ CTavionView::~CTavionView() {
     freeLiveBitmap();
 }
 
-bool CTavionView::panMode() { return gPanMode; }
-bool CTavionView::overlayOn() { return gOverlay; }
+bool CTavionView::panMode() {
+    return gPanMode;
+}
+bool CTavionView::overlayOn() {
+    return gOverlay;
+}
 
 QPoint CTavionView::offset() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
@@ -246,7 +257,8 @@ void CTavionView::drawPicture(QPainter& painter, const QRect& exposed) {
         kvMagnifyDib(&dc, {magnifierAt_.x(), magnifierAt_.y()}, {source.x(), source.y()},
                      appSettings().magSize, appSettings().magFactor / 100.0, pictureDib_, nullptr,
                      &lens);
-        magnifierRect_ = QRect(QPoint(lens.left, lens.top), QPoint(lens.right - 1, lens.bottom - 1));
+        magnifierRect_ =
+            QRect(QPoint(lens.left, lens.top), QPoint(lens.right - 1, lens.bottom - 1));
     }
 }
 
@@ -294,8 +306,8 @@ void CTavionView::drawLivePicture(QPainter& painter, const QRect& exposed) {
         // Only the exposed part is looked up in the current colours, so that a move costs the
         // window's pixels, not the bitmap's.
         if (liveScreen_.width() < source.width() || liveScreen_.height() < source.height())
-            liveScreen_ = QImage(source.size().expandedTo(liveScreen_.size()),
-                                 QImage::Format_RGB32);
+            liveScreen_ =
+                QImage(source.size().expandedTo(liveScreen_.size()), QImage::Format_RGB32);
         for (int y = 0; y < source.height(); ++y) {
             const uchar* in = liveIndices_.constScanLine(source.y() + y) + source.x();
             auto* out = reinterpret_cast<QRgb*>(liveScreen_.scanLine(y));

@@ -70,9 +70,7 @@ protected:
         profile().writeString("DicomPeers", "PeerPort0", QString::number(port));
     }
     // The Patient's Name of every instance Orthanc holds.
-    std::string receivedNames() {
-        return orthanc.get("/patients?expand").body;
-    }
+    std::string receivedNames() { return orthanc.get("/patients?expand").body; }
     std::string store(const StoreAnswer& answer) {
         answerStoreDialog(answer);
         testing::internal::CaptureStdout();

@@ -14,8 +14,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <gtest/gtest.h>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace tavion {
 namespace {
@@ -209,8 +209,8 @@ TEST_F(DocumentTest, DumpWritesTheListingAndNoLeavesItWithoutViewing) {
     EXPECT_EQ(ui.fileRequests[0].title, "Select dump file");
     EXPECT_EQ(ui.fileRequests[0].fileName, q(dir / "image.dmp"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Dump Successful in " + textPath +
-                                       "\nDo you want to view it using NotePad ?");
+    EXPECT_EQ(ui.messages[0].text,
+              "Dump Successful in " + textPath + "\nDo you want to view it using NotePad ?");
     EXPECT_NE(test::readBytes(textPath.toStdString()).find("KORVA^TEST"), std::string::npos);
 
     // A place that cannot be written.

@@ -64,8 +64,7 @@ protected:
         QCoreApplication::processEvents();
         const QPoint at = area()->mapTo(view->window(), QPoint(0, 0));
         return view->screen()
-            ->grabWindow(view->window()->winId(), at.x(), at.y(), area()->width(),
-                         area()->height())
+            ->grabWindow(view->window()->winId(), at.x(), at.y(), area()->width(), area()->height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
@@ -156,8 +155,7 @@ TEST_F(ViewTest, ZoomStepsByTheFactorAndResizesTheScrollArea) {
     EXPECT_EQ(view->scrollSize(), QSize(384, 384));
     // Ctrl+wheel zooms as well.
     QWheelEvent wheel(QPointF(50, 50), area()->mapToGlobal(QPointF(50, 50)), QPoint(),
-                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
-                      false);
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(area(), &wheel);
     EXPECT_DOUBLE_EQ(zoomNow(), 2.25);
     view->onCommand(CmdNoZoom);
@@ -229,8 +227,8 @@ TEST_F(ViewTest, CopyPutsTheDisplayedPicturesOnTheClipboard) {
     view->onCommand(CmdCopy);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasImage());
-    const QImage copied = qvariant_cast<QImage>(data->imageData()).convertToFormat(
-        QImage::Format_RGB32);
+    const QImage copied =
+        qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), QSize(256, 256));
     for (QPoint p : {QPoint(128, 128), QPoint(40, 200), QPoint(255, 255)})
         EXPECT_EQ(copied.pixel(p), displayed.pixel(p)) << p.x() << "," << p.y();
@@ -252,9 +250,8 @@ TEST_F(ViewTest, PrintFitsTheFrameToThePageWithoutOverlay) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     view->print(&printer);
-    const auto result = korva::test::runCommand(
-        {"pdftoppm", "-r", "40", "-png", "-singlefile", pdf.toStdString(),
-         (dir / "page").string()});
+    const auto result = korva::test::runCommand({"pdftoppm", "-r", "40", "-png", "-singlefile",
+                                                 pdf.toStdString(), (dir / "page").string()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const QImage page(QString::fromStdString(dir / "page.png"));
     ASSERT_FALSE(page.isNull());
@@ -355,7 +352,7 @@ TEST_F(CineTest, PlayingDisablesStepsShowsTheProgressBarAndTakesTheSpeedDrag) {
     const QImage playing = shown();
     test::saveScreenshot(*view, "view-cine");
     EXPECT_GT(test::countColour(playing, QRect(10, 10, 51, 11), kGreen), 10); // the bar
-    EXPECT_EQ(test::countGreenish(playing, QRect(0, 22, 200, 40)), 0); // no text
+    EXPECT_EQ(test::countGreenish(playing, QRect(0, 22, 200, 40)), 0);        // no text
 
     int speedOn = 0;
     while (view->commandState(CmdSpeedOn)->enabled && speedOn < 20) {
@@ -395,8 +392,8 @@ TEST_F(CineTest, KeysAndWheelStepThroughTheFrames) {
     EXPECT_EQ(view->currentFrame(), 0);
     QTest::keyClick(view.get(), Qt::Key_Right);
     EXPECT_EQ(view->currentFrame(), 1);
-    QWheelEvent down(QPointF(5, 5), area()->mapToGlobal(QPointF(5, 5)), QPoint(),
-                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(5, 5), area()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(area(), &down);
     EXPECT_EQ(view->currentFrame(), 2);
     QCoreApplication::sendEvent(area(), &down); // already the last

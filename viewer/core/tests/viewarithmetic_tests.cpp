@@ -22,8 +22,8 @@ TEST(WindowingDrag, FollowsTheMouseTenfoldWithShiftAndStopsAtZero) {
         {{90, 130}, true, {700, 964}},   // 30 down, 10 left with Shift: +300 / -100
         {{90, 130}, false, {430, 1054}}, // the same without Shift
         {{100, 100}, false, {400, 1064}},
-        {{100, -400}, false, {0, 1064}}, // the width stops at 0
-        {{-1000, 100}, true, {400, 0}},  // the level stops at 0
+        {{100, -400}, false, {0, 1064}},      // the width stops at 0
+        {{-1000, 100}, true, {400, 0}},       // the level stops at 0
         {{5000, 5000}, true, {49400, 50064}}, // no upper limit
     };
     for (const Case& c : cases)
