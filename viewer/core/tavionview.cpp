@@ -1,6 +1,7 @@
 #include "tavionview.h"
 
 #include "appsettings.h"
+#include "artwork.h"
 #include "avibuild.h"
 #include "commandids.h"
 #include "overlaytext.h"
@@ -55,18 +56,9 @@ QCursor panCursor() {
     return QCursor(Qt::OpenHandCursor);
 }
 
-// The picture of an empty document or of a frame that cannot be shown.
-QImage placeholderPicture() {
-    static const QImage picture = [] {
-        QImage image(96, 64, QImage::Format_RGB32);
-        image.fill(QColor(128, 128, 128));
-        QPainter painter(&image);
-        painter.setPen(Qt::white);
-        painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
-        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Tavion"));
-        return image;
-    }();
-    return picture;
+// Bitmap 154, shown for an empty document or a frame that cannot be shown, at its own size.
+QSize placeholderSize() {
+    return placeholderBitmap().deviceIndependentSize().toSize();
 }
 
 // A packed bitmap behind a file header: what "image/bmp" holds everywhere.
@@ -137,7 +129,7 @@ void CTavionView::onInitialUpdate() {
     KVT_DicomImage& image = document_->image();
     QSize size(image.GetDisplayWidth(), image.GetDisplayHeight());
     if (size.isEmpty())
-        size = placeholderPicture().size() + QSize(20, 20);
+        size = placeholderSize() + QSize(20, 20);
     scrollSize_ = size;
     updateScrollBars();
     fitFrameToScrollSize();
@@ -229,7 +221,7 @@ void CTavionView::paintEvent(QPaintEvent* event) {
 }
 
 void CTavionView::drawPlaceholder(QPainter& painter) {
-    painter.drawImage(QPoint(0, 0), placeholderPicture());
+    painter.drawPixmap(QPoint(0, 0), placeholderBitmap());
 }
 
 void CTavionView::drawPicture(QPainter& painter, const QRect& exposed) {

@@ -94,8 +94,11 @@ TEST_F(ViewTest, InitialUpdateSizesTheWindowToTheImageOrThePlaceholder) {
     ASSERT_TRUE(empty.onNewDocument());
     CTavionView emptyView(&empty);
     emptyView.onInitialUpdate();
-    EXPECT_EQ(emptyView.scrollSize(), QSize(96 + 20, 64 + 20));
+    EXPECT_EQ(emptyView.scrollSize(), QSize(256 + 20, 256 + 20));
     EXPECT_FALSE(emptyView.commandState(CmdCopy)->enabled);
+    emptyView.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&emptyView));
+    test::saveScreenshot(emptyView, "view-empty");
 }
 
 TEST_F(ViewTest, RightDragWindowsTenfoldWithShiftAndKeepsTheWindowInTheFile) {
