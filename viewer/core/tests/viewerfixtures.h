@@ -21,7 +21,7 @@ struct TestImage {
     int frames = 1;
     int low = 0; // grey values rise from left to right, low to high
     int high = 4095;
-    std::optional<std::string> frameTime; // milliseconds, as written in the file
+    std::optional<std::string> frameTime = std::nullopt; // milliseconds, as written in the file
     // The ramp shifted by row and frame, so that flipped rows and swapped frames show.
     bool varied = false;
 };
