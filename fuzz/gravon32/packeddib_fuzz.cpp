@@ -1,6 +1,7 @@
 // Every PackedDib and raw-image function of the image library on arbitrary bytes: a damaged
 // bitmap header or a descriptor that lies about its block must never lead outside a buffer.
 #include "imagelib/gravon32.h"
+#include "imagelib/display/dibcompressor.h"
 #include "platform/globalmem.h"
 #include "platform/ui.h"
 
@@ -69,7 +70,7 @@ void exerciseDib(void* dib, Input& in) {
     platform::globalFree(kvMakeCommonDib(dib));
     platform::deleteBitmap(kvMakeBitmap(dib, nullptr));
     platform::globalFree(kvDuplicateZoomDib(dib, in.factor(), in.factor()));
-    platform::globalFree(kvCompressDib(dib));
+    platform::globalFree(gravon::compressDib(dib));
     kvChangeRawWindowing(dib, in.byte() * 8, in.byte() * 8, in.byte() + 1);
 
     QImage canvas(64, 64, QImage::Format_RGB32);

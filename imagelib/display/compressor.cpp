@@ -2,6 +2,7 @@
 
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/bitmap/dibaccess.h"
+#include "imagelib/display/dibcompressor.h"
 #include "imagelib/display/motionjpeg.h"
 #include "platform/ui.h"
 
@@ -45,12 +46,14 @@ void kvCloseCompressor() {
     record().reset();
 }
 
-std::uint32_t kvGetCompressorHandler() {
+namespace gravon {
+
+std::uint32_t chosenCompressorHandler() {
     return record() && record()->choice ? record()->choice->handler : 0;
 }
 
-void* kvCompressDib(void* dib) {
-    if (kvGetCompressorHandler() != kvMotionJpegHandler)
+void* compressDib(void* dib) {
+    if (chosenCompressorHandler() != kvMotionJpegHandler)
         return nullptr;
     void* compressed = nullptr;
     {
@@ -62,3 +65,5 @@ void* kvCompressDib(void* dib) {
         gravon::diagnostic("Compression Failed: Error #532876");
     return compressed;
 }
+
+} // namespace gravon

@@ -17,10 +17,3 @@ using KvCompressorChoice = platform::CompressorChoice;
 int kvOpenCompressor(void* sampleDib, int ask);
 // Releases the record and its choice.
 void kvCloseCompressor();
-
-// The chosen compressor's handler code; 0 while none is chosen.
-std::uint32_t kvGetCompressorHandler();
-
-// The compressed form of `dib` as a new block owned by the caller, or null when the bitmap is
-// to stay uncompressed: no compressor or full frames chosen, or a failure (then reported).
-void* kvCompressDib(void* dib);

@@ -2,11 +2,11 @@
 // chosen, replaces the bitmap by its compressed form; otherwise the bitmap stays as it is.
 #include "imagelib/image/dicomimage.h"
 
-#include "imagelib/display/compressor.h"
+#include "imagelib/display/dibcompressor.h"
 #include "platform/globalmem.h"
 
 void* KVT_DicomImage::CompressDib(void* dib) {
-    void* compressed = kvCompressDib(dib);
+    void* compressed = gravon::compressDib(dib);
     if (!compressed)
         return dib;
     platform::globalFree(dib);

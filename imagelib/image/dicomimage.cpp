@@ -3,6 +3,7 @@
 
 #include "imagelib/bitmap/diagnostic.h"
 #include "imagelib/image/datasetfile.h"
+#include "imagelib/image/encodedframetable.h"
 #include "imagelib/image/imagegeometry.h"
 #include "imagelib/image/photometric.h"
 #include "platform/globalmem.h"
@@ -56,8 +57,7 @@ KVT_DicomImage::~KVT_DicomImage() {
 void KVT_DicomImage::Reset() {
     isEncoded = 0;
     frameOffsets.reset();
-    frameFragments.clear();
-    pixelDataExtent = gravon::ByteRange{};
+    encodedFrames.reset();
     dibCompression = 0;
     std::memset(fileName, 0, sizeof fileName);
     std::memset(photometric, 0, sizeof photometric);
@@ -102,7 +102,7 @@ void KVT_DicomImage::ReleaseAll() {
     greenLut.reset();
     blueLut.reset();
     frameOffsets.reset();
-    frameFragments.clear();
+    encodedFrames.reset();
 }
 
 bool KVT_DicomImage::IsFrameInRange(int frame) const {

@@ -2,12 +2,10 @@
 // on demand, a per-frame cache of display bitmaps (PackedDibs), a window and a zoom.
 #pragma once
 
-#include "imagelib/codecs/encodedframesource.h"
 #include "imagelib/rawimage.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 // How enlargement is done; any non-zero value acts as ZoomInterpolate.
 enum ZoomType : std::int32_t {
@@ -16,6 +14,10 @@ enum ZoomType : std::int32_t {
 };
 
 class DCT_Node;
+
+namespace gravon {
+struct EncodedFrameTable;
+}
 
 class KVT_DicomImage {
 public:
@@ -117,17 +119,14 @@ private:
         std::int32_t windowCenter;
     };
     std::unique_ptr<FrameRange[]> frameRanges;
-    // Encapsulated pixel data: each frame's fragments and the Pixel Data element in the file,
-    // as the data-set library found them, so that a frame is read without parsing the file.
-    std::vector<std::vector<gravon::FrameFragment>> frameFragments;
-    gravon::ByteRange pixelDataExtent;
+    // Encapsulated pixel data: where each frame lies in the file; null for native pixel data.
+    std::unique_ptr<gravon::EncodedFrameTable> encodedFrames;
 
     void Reset();
     void ReleaseAll();
     bool IsFrameInRange(int frame) const;
     // Sets isEncoded and keeps where each frame of `pixelData` lies in the file.
     void LocateEncodedFrames(const DCT_Node& pixelData);
-    gravon::EncodedFrame EncodedFrameAt(int frame) const;
     static bool IsDibHandle(void* slot);
     static void ReportOutOfRange(const char* message, int frame);
     // Frees the frame's raw image and puts `block` (or null) in its place.

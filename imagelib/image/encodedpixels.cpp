@@ -6,6 +6,7 @@
 #include "contracts/morvel32.h"
 #include "imagelib/codecs/encodedframe.h"
 #include "imagelib/codecs/framelayout.h"
+#include "imagelib/image/encodedframetable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,34 +36,32 @@ std::vector<gravon::FrameFragment> fragmentsOf(const DCT_Node& pixelData, int fr
 void KVT_DicomImage::LocateEncodedFrames(const DCT_Node& pixelData) {
     isEncoded = 1;
     frameOffsets = std::make_unique<std::uint32_t[]>(frameCount);
-    frameFragments.assign(frameCount, {});
+    encodedFrames = std::make_unique<gravon::EncodedFrameTable>();
+    encodedFrames->fragments.assign(frameCount, {});
     for (int frame = 0; frame < int(frameCount); ++frame) {
         unsigned length = 0;
         unsigned offset = 0;
         pixelData.GetEncodedPixelInfo(frame, &length, &offset);
         frameOffsets[frame] = offset;
-        frameFragments[std::size_t(frame)] = fragmentsOf(pixelData, frame);
+        encodedFrames->fragments[std::size_t(frame)] = fragmentsOf(pixelData, frame);
     }
     if (pixelData.filePosition != 0)
-        pixelDataExtent = gravon::ByteRange{pixelData.filePosition,
-                                            std::uint64_t(pixelData.filePosition) +
-                                                longElementHeaderBytes + pixelData.valueLength};
-}
-
-gravon::EncodedFrame KVT_DicomImage::EncodedFrameAt(int frame) const {
-    return gravon::EncodedFrame{fileName, frame, frameOffsets[frame],
-                                frameFragments[std::size_t(frame)], pixelDataExtent};
+        encodedFrames->pixelData =
+            gravon::ByteRange{pixelData.filePosition, std::uint64_t(pixelData.filePosition) +
+                                                          longElementHeaderBytes +
+                                                          pixelData.valueLength};
 }
 
 int KVT_DicomImage::LoadEncodedPixelData(int frame) {
-    if (!IsFrameInRange(frame) || !frameOffsets)
+    if (!IsFrameInRange(frame) || !frameOffsets || !encodedFrames)
         return 0;
     if (std::strcmp(transferSyntax, gravon::rleTransferSyntax) == 0)
         return LoadRlePixelData(frame);
     gravon::FrameLayout layout;
     void* block = nullptr;
     if (gravon::encodedFrameLayout(rows, columns, bitsAllocated, photometric, layout))
-        block = gravon::loadJpegFrame(EncodedFrameAt(frame), transferSyntax, layout,
+        block = gravon::loadJpegFrame(encodedFrames->frame(fileName, frame, frameOffsets[frame]),
+                                      transferSyntax, layout,
                                       gravon::processMessages());
     StoreRawFrame(frame, block);
     return block != nullptr;
@@ -70,10 +69,11 @@ int KVT_DicomImage::LoadEncodedPixelData(int frame) {
 
 int KVT_DicomImage::LoadRlePixelData(int frame) {
     gravon::FrameLayout layout;
-    if (!IsFrameInRange(frame) || !frameOffsets ||
+    if (!IsFrameInRange(frame) || !frameOffsets || !encodedFrames ||
         !gravon::encodedFrameLayout(rows, columns, bitsAllocated, photometric, layout))
         return 0;
-    void* block = gravon::loadRleFrame(EncodedFrameAt(frame), layout, gravon::processMessages());
+    void* block = gravon::loadRleFrame(encodedFrames->frame(fileName, frame, frameOffsets[frame]),
+                                       layout, gravon::processMessages());
     if (!block)
         return 0;
     StoreRawFrame(frame, block);

@@ -2,6 +2,7 @@
 
 #include "imagelib/bitmap/tests/dibfixtures.h"
 #include "imagelib/display/compressor.h"
+#include "imagelib/display/dibcompressor.h"
 #include "platform/ui.h"
 
 #include <QImage>
@@ -129,7 +130,7 @@ TEST(DibPaintTest, MovieFramesCompressedToMotionJpegStillPaint) {
     platform::ScriptedUi ui;
     ui.compressorAnswers.push_back(KvCompressorChoice{kvMotionJpegHandler, 95});
     ASSERT_EQ(kvOpenCompressor(dib.get(), 1), 1);
-    Block compressed(kvCompressDib(dib.get()));
+    Block compressed(gravon::compressDib(dib.get()));
     kvCloseCompressor();
     ASSERT_TRUE(compressed);
 

@@ -1,4 +1,5 @@
 #include "imagelib/display/compressor.h"
+#include "imagelib/display/dibcompressor.h"
 
 #include "imagelib/bitmap/tests/dibfixtures.h"
 #include "platform/ui.h"
@@ -41,9 +42,9 @@ TEST_F(CompressorTest, MotionJpegFrameIsAnMjpgHeaderFollowedByAnUprightJpeg) {
     script(KvCompressorChoice{kvMotionJpegHandler, 90});
     ASSERT_EQ(kvOpenCompressor(frame.get(), 1), 1);
     EXPECT_EQ(shownWidth(), 16);
-    EXPECT_EQ(kvGetCompressorHandler(), kvMotionJpegHandler);
+    EXPECT_EQ(gravon::chosenCompressorHandler(), kvMotionJpegHandler);
 
-    Block compressed(kvCompressDib(frame.get()));
+    Block compressed(gravon::compressDib(frame.get()));
     ASSERT_TRUE(compressed);
     const platform::BITMAPINFOHEADER header = headerOf(compressed.get());
     EXPECT_EQ(header.biSize, 40u);
@@ -71,21 +72,21 @@ TEST_F(CompressorTest, BitmapsStayUncompressedWithoutAMotionJpegChoice) {
     // Cancel: no record, and 0.
     script(std::nullopt);
     EXPECT_EQ(kvOpenCompressor(frame.get(), 1), 0);
-    EXPECT_EQ(kvGetCompressorHandler(), 0u);
-    EXPECT_EQ(kvCompressDib(frame.get()), nullptr);
+    EXPECT_EQ(gravon::chosenCompressorHandler(), 0u);
+    EXPECT_EQ(gravon::compressDib(frame.get()), nullptr);
     // Not asked: a record without a compressor.
     EXPECT_EQ(kvOpenCompressor(frame.get(), 0), 1);
-    EXPECT_EQ(kvCompressDib(frame.get()), nullptr);
+    EXPECT_EQ(gravon::compressDib(frame.get()), nullptr);
     // Full frames chosen.
     script(KvCompressorChoice{kvFullFramesHandler, 75});
     EXPECT_EQ(kvOpenCompressor(frame.get(), 1), 1);
-    EXPECT_EQ(kvGetCompressorHandler(), kvFullFramesHandler);
-    EXPECT_EQ(kvCompressDib(frame.get()), nullptr);
+    EXPECT_EQ(gravon::chosenCompressorHandler(), kvFullFramesHandler);
+    EXPECT_EQ(gravon::compressDib(frame.get()), nullptr);
     // Closed after a Motion JPEG choice.
     script(KvCompressorChoice{kvMotionJpegHandler, 75});
     EXPECT_EQ(kvOpenCompressor(frame.get(), 1), 1);
     kvCloseCompressor();
-    EXPECT_EQ(kvCompressDib(frame.get()), nullptr);
+    EXPECT_EQ(gravon::compressDib(frame.get()), nullptr);
 }
 
 TEST_F(CompressorTest, UnusableBitmapsAreLeftAsTheyAre) {
@@ -93,13 +94,13 @@ TEST_F(CompressorTest, UnusableBitmapsAreLeftAsTheyAre) {
     ASSERT_EQ(kvOpenCompressor(nullptr, 1), 1);
     EXPECT_EQ(shownWidth(), -1);
     Block garbage = blockOf(std::vector<std::uint8_t>(64, 0xFF));
-    EXPECT_EQ(kvCompressDib(nullptr), nullptr);
-    EXPECT_EQ(kvCompressDib(garbage.get()), nullptr);
+    EXPECT_EQ(gravon::compressDib(nullptr), nullptr);
+    EXPECT_EQ(gravon::compressDib(garbage.get()), nullptr);
     // A frame that is already compressed is not compressed again.
     Block frame = greyFrame();
-    Block compressed(kvCompressDib(frame.get()));
+    Block compressed(gravon::compressDib(frame.get()));
     ASSERT_TRUE(compressed);
-    EXPECT_EQ(kvCompressDib(compressed.get()), nullptr);
+    EXPECT_EQ(gravon::compressDib(compressed.get()), nullptr);
 }
 
 } // namespace
