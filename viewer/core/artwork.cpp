@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <functional>
 
@@ -43,16 +42,23 @@ void drawMark(QPainter& painter, const QRectF& box, const QColor& ink) {
     painter.setPen(QPen(ink, qMax(1.0, box.width() / 14)));
     painter.setBrush(brain);
     painter.drawEllipse(head);
+    // The lateral ventricles: two dark crescents leaning apart, either side of the midline.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(24, 24, 24));
+    painter.setBrush(QColor(28, 28, 28));
     const qreal w = head.width();
     const qreal h = head.height();
-    QPainterPath ventricles;
-    ventricles.addEllipse(QRectF(head.center().x() - w * 0.17, head.center().y() - h * 0.16,
-                                 w * 0.13, h * 0.30));
-    ventricles.addEllipse(QRectF(head.center().x() + w * 0.04, head.center().y() - h * 0.16,
-                                 w * 0.13, h * 0.30));
-    painter.drawPath(ventricles);
+    for (int side : {-1, 1}) {
+        painter.save();
+        painter.translate(head.center() + QPointF(side * w * 0.10, -h * 0.02));
+        painter.rotate(side * 18.0);
+        painter.drawEllipse(QRectF(-w * 0.045, -h * 0.17, w * 0.09, h * 0.34));
+        painter.restore();
+    }
+    painter.setPen(QPen(QColor(40, 40, 40), qMax(0.8, w / 90)));
+    painter.drawLine(QPointF(head.center().x(), head.top() + h * 0.08),
+                     QPointF(head.center().x(), head.center().y() - h * 0.22));
+    painter.drawLine(QPointF(head.center().x(), head.center().y() + h * 0.20),
+                     QPointF(head.center().x(), head.bottom() - h * 0.08));
     painter.restore();
 }
 

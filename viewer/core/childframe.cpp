@@ -6,13 +6,14 @@
 
 namespace tavion {
 
-CChildFrame::CChildFrame(std::unique_ptr<CTavionDoc> document, QWidget* parent)
+CChildFrame::CChildFrame(std::unique_ptr<CTavionDoc> document, const QString& untitled,
+                         QWidget* parent)
     : QMdiSubWindow(parent), document_(std::move(document)) {
     setObjectName(QStringLiteral("childFrame"));
     setAttribute(Qt::WA_DeleteOnClose);
     view_ = new CTavionView(document_.get(), this);
     setWidget(view_);
-    setWindowTitle(document_->title());
+    setWindowTitle(document_->title().isEmpty() ? untitled : document_->title());
     connect(document_.get(), &CTavionDoc::titleChanged, this, &QMdiSubWindow::setWindowTitle);
     setWindowIcon(applicationIcon());
 }

@@ -13,8 +13,10 @@ class CTavionView;
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
-    // Takes `document` and makes its view.
-    explicit CChildFrame(std::unique_ptr<CTavionDoc> document, QWidget* parent = nullptr);
+    // Takes `document` and makes its view. `untitled` is the caption of a document without a
+    // title of its own (a new one: "Tavion1", "Tavion2", ...).
+    explicit CChildFrame(std::unique_ptr<CTavionDoc> document, const QString& untitled = {},
+                         QWidget* parent = nullptr);
     ~CChildFrame() override;
 
     CTavionDoc* document() const { return document_.get(); }

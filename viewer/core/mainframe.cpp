@@ -14,11 +14,13 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -81,6 +83,8 @@ CMainFrame::CMainFrame(CommandRouter::Chain chain, QWidget* parent)
 
     if (const QRect start = position_.startRect(); !start.isEmpty())
         setGeometry(start);
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize() * 3 / 4); // the window system chooses where
 
     connect(&idleRefresh_, &QTimer::timeout, this, &CMainFrame::refreshCommands);
     idleRefresh_.start(kIdleRefreshMs);
@@ -133,6 +137,7 @@ void CMainFrame::addChild(CChildFrame* child) {
     mdiArea_->addSubWindow(child);
     // Once the closed frame is gone from the work area's list, the menus and caption follow.
     connect(child, &QObject::destroyed, this, [this] { updateFrame(); }, Qt::QueuedConnection);
+    connect(child, &QWidget::windowTitleChanged, this, [this] { updateFrame(); });
     child->show();
     mdiArea_->setActiveSubWindow(child);
     updateFrame();
@@ -163,7 +168,7 @@ void CMainFrame::updateFrame() {
                     commands_->setBaseText(item.command, item.title);
     }
     const CChildFrame* child = activeChild();
-    setWindowTitle(child ? kApplicationTitle + QStringLiteral(" - ") + child->document()->title()
+    setWindowTitle(child ? kApplicationTitle + QStringLiteral(" - ") + child->windowTitle()
                          : kApplicationTitle);
     refreshCommands();
 }

@@ -87,6 +87,9 @@ bool CTavionApp::initInstance(const StartOptions& options, const QString& sessio
             return false;
 
     mainFrame_->show();
+    // The documents of the command line fit their frames now that the frames are laid out.
+    for (CChildFrame* child : mainFrame_->childFrames())
+        child->view()->onInitialUpdate();
     if (!sessionLogPath.isEmpty())
         openSessionLog(sessionLogPath);
     // The JPEG quality goes too: the library would otherwise compress with its own default
@@ -161,7 +164,10 @@ CChildFrame* CTavionApp::findOpenDocument(const QString& path) const {
 
 void CTavionApp::showDocument(CChildFrame* child) {
     mainFrame_->addChild(child);
-    child->view()->onInitialUpdate();
+    // Before the main window shows (the files of the command line) nothing is laid out yet;
+    // the start-up gives those views their initial update once it has shown the window.
+    if (mainFrame_->isVisible())
+        child->view()->onInitialUpdate();
 }
 
 bool CTavionApp::openDocument(const QString& path) {
@@ -186,7 +192,8 @@ CChildFrame* CTavionApp::newDocument() {
     auto document = std::make_unique<CTavionDoc>();
     if (!document->onNewDocument())
         return nullptr;
-    auto* child = new CChildFrame(std::move(document));
+    auto* child =
+        new CChildFrame(std::move(document), QStringLiteral("Tavion%1").arg(++untitledCount_));
     showDocument(child);
     return child;
 }

@@ -86,6 +86,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     RecentFileList recentFiles_;
     int openFilterIndex_ = 1;
+    int untitledCount_ = 0;
     platform::SessionLog sessionLog_;
 };
 

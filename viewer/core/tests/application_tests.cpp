@@ -85,8 +85,15 @@ TEST_F(Application, StartsWithoutADocumentWindowWhenNoFileIsGiven) {
 TEST_F(Application, OpensEachFileOfTheCommandLineAndEndsWhenOneFails) {
     const QString first = file("first.dcm");
     const QString second = file("second.dcm");
-    start({first, second});
+    CMainFrame& frame = start({first, second});
     EXPECT_EQ(openTitles(), (QStringList{"first.dcm", "second.dcm"}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (CChildFrame* child : frame.childFrames()) {
+        EXPECT_TRUE(child->isVisible());
+        EXPECT_GE(child->width(), 64);
+        EXPECT_TRUE(frame.mdiArea()->viewport()->rect().intersects(child->geometry()));
+    }
+    test::saveScreenshot(&frame, "mainframe-command-line-files");
     EXPECT_EQ(viewerApp().recentFiles().paths(), (QStringList{second, first}));
     viewerApp().exitInstance();
 

@@ -129,6 +129,7 @@ TEST_F(MainFrameTest, MenuWithADocumentListsItsItemsInOrderAndGoesAwayWithIt) {
               (QStringList{"cmd57650", "cmd57651", "cmd57649"}));
     EXPECT_EQ(describe(menuTitled(frame, "Help")), (QStringList{"cmd57670", "-", "cmd57664"}));
     EXPECT_EQ(frame.commands().action(CmdAbout)->text(), "&About Tavion...");
+    EXPECT_TRUE(child->windowTitle().startsWith("Tavion")) << child->windowTitle().toStdString();
     EXPECT_EQ(frame.windowTitle(), "Tavion - " + child->windowTitle());
     frame.refreshCommands();
     EXPECT_TRUE(frame.commands().action(CmdWindowTile)->isEnabled());
