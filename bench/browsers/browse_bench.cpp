@@ -5,7 +5,8 @@
 // - "&Update" of the DICOMDIR browser on a DICOMDIR of 50,000 image records (50 patients,
 //   2 studies each, 5 series of 100 images), to the filled patient list, against dcmdump
 //   reading the same file.
-// Both run the browse model as the dialog does (events handled, no window shown).
+// Both run the browse model as the dialog does (events handled, no window shown). Times and
+// rates are wall-clock times, since dcmdump runs as a process of its own.
 #include "dicomdirwriter.h"
 #include "korva_test_support.h"
 #include "viewer/browsers/browsemodel.h"
@@ -249,20 +250,26 @@ int main(int argc, char** argv) {
     OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
     benchmark::RegisterBenchmark("DiskUpdate_5001_files/Tavion32", diskUpdate)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(3);
+        ->MinTime(3)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("DiskUpdate_5001_files/DCMTK_loadFileUntilTag", dcmtkLoop)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(3);
+        ->MinTime(3)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("CheckFile/small_64x64", checkOneFile, false)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("CheckFile/large_500MiB_multiframe", checkOneFile, true)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("DicomDirUpdate_50000_images/Tavion32", dicomDirUpdate)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(3);
+        ->MinTime(3)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("DicomDirUpdate_50000_images/dcmdump", dcmdump)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(3);
+        ->MinTime(3)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
