@@ -11,10 +11,11 @@ namespace setup {
 struct DistributionFile {
     std::string_view installedName;
     std::string_view description;
+    bool program = false; // installed executable: the compressed form keeps no permissions
 };
 
 inline constexpr std::array<DistributionFile, 10> kDistributionFiles{{
-    {"tavion32", "viewer program"},
+    {"tavion32", "viewer program", true},
     {"tavion32.html", "viewer help"},
     {"libmorvel32.so", "data-set access library"},
     {"libgravon32.so", "image library"},
@@ -22,7 +23,7 @@ inline constexpr std::array<DistributionFile, 10> kDistributionFiles{{
     {"libostrel32.so", "network client library"},
     {"libfendra32.so", "query/retrieve library"},
     {"libcalder32.so", "acquisition library"},
-    {"nimbre32", "store provider program"},
+    {"nimbre32", "store provider program", true},
     {"nimbre32.html", "store provider help"},
 }};
 
