@@ -143,14 +143,19 @@ void CTavionView::fitFrameToScrollSize() {
             frame = sub;
             break;
         }
-    // Without a frame of its own the view is as large as its viewport once the scroll bars go.
-    const QSize margins = frame->size() - size();
-    frame->resize(scrollSize_ + margins);
+    // The frame's own borders and caption are its contents margins; the view has none, and its
+    // scroll bars go once the viewport holds the whole picture.
+    const QMargins borders = frame == this ? QMargins() : frame->contentsMargins();
+    frame->resize(scrollSize_ +
+                  QSize(borders.left() + borders.right(), borders.top() + borders.bottom()));
     updateScrollBars();
 }
 
 void CTavionView::updateScrollBars() {
-    const QSize area = viewport()->size();
+    // A picture that fits without scroll bars needs none, even while they still take room.
+    const bool fits = scrollSize_.width() <= contentsRect().width() &&
+                      scrollSize_.height() <= contentsRect().height();
+    const QSize area = fits ? scrollSize_ : viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, scrollSize_.width() - area.width()));
     horizontalScrollBar()->setPageStep(area.width());
     horizontalScrollBar()->setSingleStep(std::max(1, area.width() / 10));
@@ -189,7 +194,8 @@ void CTavionView::refreshPicture() {
 }
 
 const QImage& CTavionView::picture() {
-    void* dib = document_->image().GetHDib(cine_.currentFrame());
+    // An empty document has no frame to ask for (the image library would log the attempt).
+    void* dib = cine_.frameCount() > 0 ? document_->image().GetHDib(cine_.currentFrame()) : nullptr;
     if (!dib) {
         refreshPicture();
         return picture_;
@@ -407,7 +413,8 @@ std::optional<CommandState> CTavionView::commandState(int command) const {
     case CmdOverlay:
         return enabledState(true, gOverlay);
     case CmdCopy:
-        return enabledState(!busy && image.GetHDib(cine_.currentFrame()) != nullptr);
+        return enabledState(!busy && cine_.frameCount() > 0 &&
+                            image.GetHDib(cine_.currentFrame()) != nullptr);
     case CmdFirstImage:
     case CmdPreviousImage:
     case CmdNextImage:
@@ -478,7 +485,7 @@ void CTavionView::toggleOverlay() {
 }
 
 void CTavionView::copyToClipboard() {
-    void* dib = document_->image().GetHDib(cine_.currentFrame());
+    void* dib = cine_.frameCount() > 0 ? document_->image().GetHDib(cine_.currentFrame()) : nullptr;
     if (!dib) {
         platform::ui().messageBox(QStringLiteral("Copy operation failed"),
                                   QString::fromLatin1(kProgramName), platform::Buttons::Ok,

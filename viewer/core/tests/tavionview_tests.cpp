@@ -13,6 +13,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScreen>
@@ -89,6 +91,21 @@ TEST_F(ViewTest, InitialUpdateSizesTheWindowToTheImageOrThePlaceholder) {
     EXPECT_EQ(view->scrollSize(), QSize(256, 256));
     EXPECT_EQ(area()->size(), QSize(256, 256));
     test::saveScreenshot(*view, "view-ct-overlay");
+
+    // Inside a child frame of a work area, the frame takes the picture's size plus its borders.
+    QMdiArea work;
+    work.resize(800, 600);
+    work.show();
+    auto* child = new QMdiSubWindow;
+    auto* framed = new CTavionView(document.get());
+    child->setWidget(framed);
+    work.addSubWindow(child);
+    child->show();
+    framed->onInitialUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(framed->viewport()->size(), QSize(256, 256));
+    EXPECT_TRUE(work.viewport()->rect().contains(child->geometry()));
+    test::saveScreenshot(work, "view-in-child-frame");
 
     CTavionDoc empty;
     ASSERT_TRUE(empty.onNewDocument());
