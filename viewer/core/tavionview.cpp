@@ -6,6 +6,7 @@
 #include "commandids.h"
 #include "overlaytext.h"
 #include "saveas.h"
+#include "subimagecommands.h"
 #include "taviondoc.h"
 #include "zoomstep.h"
 
@@ -55,6 +56,10 @@ QCursor windowingCursor() {
 QCursor panCursor() {
     return QCursor(Qt::OpenHandCursor);
 }
+QCursor subimageCursor() {
+    return QCursor(Qt::CrossCursor);
+}
+const QColor kSelectionBlue(0, 0, 255);
 
 // Bitmap 154, shown for an empty document or a frame that cannot be shown, at its own size.
 QSize placeholderSize() {
@@ -181,7 +186,9 @@ void CTavionView::enterEvent(QEnterEvent* event) {
 void CTavionView::updateCursor() {
     if (windowing_)
         return;
-    if (gPanMode)
+    if (subimageMode_)
+        viewport()->setCursor(subimageCursor());
+    else if (gPanMode)
         viewport()->setCursor(panCursor());
     else
         viewport()->unsetCursor();
@@ -284,6 +291,19 @@ void CTavionView::drawOverlay(QPainter& painter) {
         for (const OverlayLine& line : overlayLines(facts))
             painter.drawText(QRect(10, line.y, 4096, 4096), Qt::AlignLeft | Qt::AlignTop,
                              line.text);
+    }
+    if (selection_.count() > 0) {
+        double factor = 1.0;
+        ZoomType type = ZoomDuplicate;
+        image.GetZoom(factor, type);
+        const SubimageParams& params = subimageParams();
+        painter.save();
+        painter.setPen(kSelectionBlue);
+        painter.setBrush(Qt::NoBrush);
+        for (const QPoint& point : selection_.points())
+            painter.drawRect(QRectF(point.x() * factor, point.y() * factor,
+                                    params.width * factor, params.height * factor));
+        painter.restore();
     }
     if (progressBarShown_) {
         painter.setPen(kOverlayGreen);
@@ -388,7 +408,7 @@ bool CTavionView::onCommand(int command) {
         saveAs(*this);
         return true;
     default:
-        return false;
+        return onSubimageCommand(*this, command);
     }
 }
 
@@ -433,7 +453,7 @@ std::optional<CommandState> CTavionView::commandState(int command) const {
     case CmdSaveAs:
         return enabledState(true);
     default:
-        return std::nullopt;
+        return subimageCommandState(*this, command);
     }
 }
 
@@ -470,6 +490,13 @@ void CTavionView::toggleZoomType() {
         picture();
     }
     viewport()->update();
+}
+
+void CTavionView::setSubimageMode(bool on) {
+    if (gPanMode)
+        gPanMode = false;
+    subimageMode_ = on;
+    updateCursor();
 }
 
 void CTavionView::togglePanMode() {
@@ -749,6 +776,14 @@ void CTavionView::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton)
         return;
+    if (subimageMode_) {
+        double factor = 1.0;
+        ZoomType type = ZoomDuplicate;
+        document_->image().GetZoom(factor, type);
+        selection_.add(point, offset(), factor);
+        viewport()->update();
+        return;
+    }
     if (gPanMode && !panDrag_) {
         panDrag_ = true;
         panPoint_ = point;

@@ -6,6 +6,7 @@
 
 #include "cinecontroller.h"
 #include "commandtarget.h"
+#include "subimageselection.h"
 #include "windowingdrag.h"
 
 #include <QAbstractScrollArea>
@@ -44,6 +45,12 @@ public:
     void setExportProgress(bool shown);
     void showExportFrame(int frame);
 
+    // Subimage mode: each left click adds a point of the selection, drawn as its rectangle.
+    bool subimageMode() const { return subimageMode_; }
+    void setSubimageMode(bool on);
+    SubimageSelection& subimageSelection() { return selection_; }
+    const SubimageSelection& subimageSelection() const { return selection_; }
+
     // Process-wide switches shared by every view.
     static bool panMode();
     static bool overlayOn();
@@ -68,6 +75,8 @@ private:
     CineController cine_;
     QSize scrollSize_;
     bool textOverlayShown_ = true;
+    bool subimageMode_ = false;
+    SubimageSelection selection_;
     bool progressBarShown_ = false;
     QTimer cineTimer_;
     QTimer halfStepTimer_;
