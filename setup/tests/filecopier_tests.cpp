@@ -1,6 +1,6 @@
 #include "setup/distributiontable.h"
 #include "setup/filecopier.h"
-#include "tools/distribution/szdd_writer.h"
+#include "distributionfixture.h"
 
 #include "korva_test_support.h"
 
@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace setup {
@@ -21,37 +20,6 @@ std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// A setup directory with the ten compressed files, each of several blocks and different, their
-// times set in the past so that copied times show.
-struct Distribution {
-    TempDir setupDir{"korva-setupdir"};
-    TempDir destination{"korva-destination"};
-    std::vector<std::string> contents;
-
-    Distribution() {
-        for (std::size_t i = 0; i < kDistributionFiles.size(); ++i) {
-            std::string content;
-            while (content.size() < 9000 + i * 1000)
-                content += std::string(kDistributionFiles[i].installedName) + " " +
-                           std::to_string(content.size()) + "\n";
-            contents.push_back(content);
-            fs::path packed = setupDir / sourceName(kDistributionFiles[i].installedName);
-            std::ofstream(packed, std::ios::binary) << distribution::szddCompress(content);
-            struct timespec times[2] = {{1000000000 + long(i), 0}, {1100000000 + long(i), 0}};
-            ::utimensat(AT_FDCWD, packed.c_str(), times, 0);
-        }
-    }
-    fs::path target(std::size_t i) const {
-        return destination / std::string(kDistributionFiles[i].installedName);
-    }
-    std::size_t sizeBefore(std::size_t index) const {
-        std::size_t size = 0;
-        for (std::size_t i = 0; i < index; ++i)
-            size += contents[i].size();
-        return size;
-    }
-};
 
 TEST(FileCopier, InstallsEveryFileWithTheSourcesTimesAndProgramsExecutable) {
     Distribution dist;
