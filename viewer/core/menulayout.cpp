@@ -55,7 +55,12 @@ const std::vector<MenuItem>& documentMenu() {
                                    cmd(CmdDuplicatedZoom)}),
                  submenu("&Movie", {cmd(CmdSpeedOn), cmd(CmdSpeedOff), cmd(CmdMovieBack),
                                     separator(), cmd(CmdBuildAvi)}),
-                 cmd(CmdPanMode), separator(), cmd(CmdDicomStore)}),
+                 cmd(CmdPanMode),
+                 submenu("&Subimage", {cmd(CmdSubimageMode), cmd(CmdClearSelection),
+                                       cmd(CmdAjustSelections), separator(),
+                                       cmd(CmdSubimageParameters), separator(),
+                                       cmd(CmdExportMultiframe), cmd(CmdExportSingleFrames)}),
+                 separator(), cmd(CmdDicomStore)}),
         submenu("&Window", {cmd(CmdWindowCascade), cmd(CmdWindowTile), cmd(CmdWindowArrange)}),
         submenu("&Help", {cmd(CmdHelpIndex), separator(), cmd(CmdAbout, "&About Tavion...")}),
     };

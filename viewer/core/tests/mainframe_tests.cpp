@@ -124,7 +124,8 @@ TEST_F(MainFrameTest, MenuWithADocumentListsItsItemsInOrderAndGoesAwayWithIt) {
     EXPECT_EQ(describe(menuTitled(frame, "Tools")),
               (QStringList{"[Zoom]", "cmd32776", "cmd32779", "cmd32780", "-", "cmd32789", "[end]",
                            "[Movie]", "cmd32800", "cmd32799", "cmd32791", "-", "cmd32805", "[end]",
-                           "cmd32786", "-", "cmd32804"}));
+                           "cmd32786", "[Subimage]", "cmd32792", "cmd32794", "cmd32793", "-",
+                           "cmd32795", "-", "cmd32796", "cmd32797", "[end]", "-", "cmd32804"}));
     EXPECT_EQ(describe(menuTitled(frame, "Window")),
               (QStringList{"cmd57650", "cmd57651", "cmd57649"}));
     EXPECT_EQ(describe(menuTitled(frame, "Help")), (QStringList{"cmd57670", "-", "cmd57664"}));
