@@ -8,13 +8,6 @@
 namespace platform {
 namespace {
 
-// The header always names days and months in English, whatever LC_TIME says.
-constexpr const char* weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                    "Thursday", "Friday", "Saturday"};
-constexpr const char* months[] = {"January",   "February", "March",    "April",
-                                  "May",       "June",     "July",     "August",
-                                  "September", "October",  "November", "December"};
-
 void flushStdout() {
     std::cout.flush();
     std::fflush(stdout);
@@ -26,18 +19,6 @@ void flushStderr() {
 }
 
 } // namespace
-
-std::string sessionDateStamp(std::time_t when) {
-    std::tm local{};
-    if (!localtime_r(&when, &local) || local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 ||
-        local.tm_mon > 11)
-        return {};
-    char text[80];
-    std::snprintf(text, sizeof text, "%s, %s %02d, %04d  at %02dh%02dmn", weekdays[local.tm_wday],
-                  months[local.tm_mon], local.tm_mday, local.tm_year + 1900, local.tm_hour,
-                  local.tm_min);
-    return text;
-}
 
 std::string sessionHeader(int asterisks, std::string_view title, std::time_t when) {
     std::string stars(std::size_t(asterisks > 0 ? asterisks : 0), '*');

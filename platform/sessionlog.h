@@ -51,8 +51,24 @@ private:
 };
 
 // "%A, %B %d, %Y  at %Hh%Mmn" in local time with English day and month names whatever the
-// locale, e.g. "Tuesday, February 09, 1999  at 14h05mn".
-std::string sessionDateStamp(std::time_t when);
+// locale, e.g. "Tuesday, February 09, 1999  at 14h05mn". Defined here, so that components
+// without the platform library (the store provider's service) stamp their lines the same way.
+inline std::string sessionDateStamp(std::time_t when) {
+    static constexpr const char* weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                               "Thursday", "Friday", "Saturday"};
+    static constexpr const char* months[] = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
+    std::tm local{};
+    if (!localtime_r(&when, &local) || local.tm_wday < 0 || local.tm_wday > 6 ||
+        local.tm_mon < 0 || local.tm_mon > 11)
+        return {};
+    char text[80];
+    std::snprintf(text, sizeof text, "%s, %s %02d, %04d  at %02dh%02dmn", weekdays[local.tm_wday],
+                  months[local.tm_mon], local.tm_mday, local.tm_year + 1900, local.tm_hour,
+                  local.tm_min);
+    return text;
+}
 // A line feed, `asterisks` "*", a line feed, `title` and the date stamp, a line feed, and the
 // line of asterisks again with its line feed.
 std::string sessionHeader(int asterisks, std::string_view title, std::time_t when);

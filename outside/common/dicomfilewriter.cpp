@@ -8,6 +8,8 @@
 namespace korva {
 namespace {
 
+makeOFConditionConst(kNotCreated, OFM_dcmdata, 0x7F00, OF_error,
+                     "cannot create a file beside the destination");
 makeOFConditionConst(kNotWritten, OFM_dcmdata, 0x7F01, OF_error,
                                    "cannot write the file's bytes to the disk");
 makeOFConditionConst(kNotRenamed, OFM_dcmdata, 0x7F02, OF_error,
@@ -21,8 +23,10 @@ SaveOutcome saveReplacing(DcmFileFormat& file, const std::string& path, E_Transf
     ReplacingFile out(path);
     std::FILE* stream = out.openStream();
     outcome.created = stream != nullptr;
-    if (!stream)
+    if (!stream) {
+        outcome.written = kNotCreated;
         return outcome;
+    }
     {
         // The file stream closes `stream` when it goes.
         DcmOutputFileStream fileStream(stream);

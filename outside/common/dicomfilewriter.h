@@ -10,8 +10,8 @@
 namespace korva {
 
 struct SaveOutcome {
-    bool created = false;     // a temporary file could be made beside the destination
-    OFCondition written;      // the write and the rename, when created
+    bool created = false; // a temporary file could be made beside the destination
+    OFCondition written;  // the creation, the write and the rename
 };
 
 // Writes File Meta Information and data set as they are (the meta group is not updated) with

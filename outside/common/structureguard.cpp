@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace korva {
 namespace {
@@ -12,22 +13,19 @@ constexpr std::uint16_t kItem = 0xE000;
 constexpr std::uint16_t kItemDelimiter = 0xE00D;
 constexpr std::uint16_t kSequenceDelimiter = 0xE0DD;
 
-// Explicit VRs whose length has 16 bits; every other one, unknown ones included, has 32.
-bool hasShortLength(const char* vr) {
-    static const char* const kShort[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT",
-                                         "FL", "FD", "IS", "LO", "LT", "PN", "SH",
-                                         "SL", "SS", "ST", "TM", "UI", "UL", "US"};
-    return std::any_of(std::begin(kShort), std::end(kShort),
+bool isOneOf(const char* vr, std::initializer_list<const char*> list) {
+    return std::any_of(list.begin(), list.end(),
                        [&](const char* v) { return std::memcmp(v, vr, 2) == 0; });
 }
 
-// VRs whose values are never read as items, so their bytes need no look.
-bool isOpaque(const char* vr) {
-    static const char* const kKnown[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SV", "UC", "UR",
-                                         "UT", "UV"};
-    return hasShortLength(vr) || std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* v) {
-               return std::memcmp(v, vr, 2) == 0;
-           });
+bool isShortVR(const char* vr) {
+    return isOneOf(vr, {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO",
+                        "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US"});
+}
+
+bool isLongVR(const char* vr) {
+    return isOneOf(vr, {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT",
+                        "UV"});
 }
 
 } // namespace
@@ -181,7 +179,11 @@ void StructureGuard::itemElement(const Open& top) {
     if (top.explicitVR) {
         vr[0] = static_cast<char>(header_[4]);
         vr[1] = static_cast<char>(header_[5]);
-        if (hasShortLength(vr)) {
+        // DCMTK frames a VR it does not know by rules of its own (its internal VR names among
+        // them); such an element could be framed differently here, so it is refused.
+        if (!isShortVR(vr) && !isLongVR(vr))
+            return fail(StructureVerdict::Malformed);
+        if (isShortVR(vr)) {
             length = u16(6, top.bigEndian);
         } else if (want_ < 12) {
             want_ = 12;
@@ -213,7 +215,7 @@ void StructureGuard::itemElement(const Open& top) {
     if (top.explicitVR && std::memcmp(vr, "SQ", 2) == 0)
         return openSequence(end, true, top.bigEndian);
     // Without a VR to go by, a value that starts with an item may be read as a sequence.
-    const bool mayHoldItems = !pixelData && (!top.explicitVR || !isOpaque(vr));
+    const bool mayHoldItems = !pixelData && (!top.explicitVR || unknownVR);
     if (mayHoldItems && length >= 8) {
         peeking_ = true;
         peekEnd_ = end;

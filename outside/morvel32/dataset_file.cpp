@@ -1,6 +1,9 @@
 // Files in and out: recognising Part 10 files, opening a data set as a tree, saving a tree as
 // a Part 10 file and dumping it as text.
+#include "dicomfilewriter.h"
 #include "file_layout.h"
+#include "filestructure.h"
+#include "implementationidentity.h"
 #include "node_impl.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -19,8 +22,6 @@ namespace {
 
 // Values longer than this stay in the file until they are asked for.
 constexpr Uint32 kLazyValueLength = 4096;
-constexpr const char* kImplementationClassUID = "1.2.999.5.71.3.0.3.3.1";
-constexpr const char* kImplementationVersionName = "KORVA_DCMTK_331";
 
 bool sameFile(const std::string& a, const char* b) {
     struct stat sa {
@@ -47,31 +48,15 @@ bool prepareMeta(DcmFileFormat& out, int option, E_TransferSyntax xfer) {
     if (!givenByDataSet) {
         if (out.validateMetaInfo(xfer, meta.card() > 0 ? EWM_updateMeta : EWM_createNewMeta)
                 .bad() ||
-            meta.putAndInsertString(DCM_ImplementationClassUID, kImplementationClassUID).bad() ||
-            meta.putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName)
+            meta.putAndInsertString(DCM_ImplementationClassUID, korva::kImplementationClassUid)
+                .bad() ||
+            meta.putAndInsertString(DCM_ImplementationVersionName,
+                                    korva::kImplementationVersionName)
                 .bad()) {
             return false;
         }
     }
     return putMetaGroupLength(meta);
-}
-
-// Writes beside the destination first, so that a failed save leaves an existing file intact.
-bool writeFile(DcmFileFormat& out, const char* path, E_TransferSyntax xfer) {
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    const bool written = out.saveFile(temporary.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL,
-                                      EPD_noChange, 0, 0, EWM_dontUpdateMeta)
-                             .good();
-    if (written && std::rename(temporary.c_str(), path) == 0) {
-        return true;
-    }
-    std::remove(temporary.c_str());
-    return false;
 }
 
 } // namespace
@@ -91,7 +76,9 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned /*flags*/) {
         return nullptr;
     }
     try {
-        if (!morvel::nestingIsSafe(path)) {
+        // Nesting too deep for DCMTK's recursive parser, or structure that cannot be
+        // followed, is refused before the parser runs (deflated data sets included).
+        if (korva::checkFileStructure(path) != korva::StructureVerdict::Fine) {
             return nullptr;
         }
         auto file = std::make_unique<DcmFileFormat>();
@@ -129,7 +116,13 @@ int DCT_Node::SaveDataSetAs(const char* path, int option) {
             xfer = file.getDataset()->getOriginalXfer();
         }
         DcmFileFormat out(file);
-        return prepareMeta(out, option, xfer) && writeFile(out, path, xfer) ? 1 : 0;
+        // Written beside the destination and renamed over it: a failed save leaves an existing
+        // file intact, which keeps its mode; a new file gets the umask's.
+        return prepareMeta(out, option, xfer) &&
+                       korva::saveReplacing(out, path, xfer, EGL_recalcGL, EPD_noChange)
+                           .written.good()
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }

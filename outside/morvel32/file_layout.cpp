@@ -9,7 +9,6 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -18,7 +17,7 @@ namespace morvel {
 namespace {
 
 constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
-// Deeper nesting is refused before DCMTK's recursive parser could run out of stack on it.
+// Files deeper than this are refused before they are parsed; the walk stops there as well.
 constexpr int kMaxDepth = 128;
 constexpr std::size_t kMaxOffsetTableEntries = 1 << 20;
 
@@ -81,9 +80,6 @@ public:
     explicit LayoutWalker(BoundedFile& file) : file_(file) {}
 
     bool failed() const { return failed_; }
-    bool tooDeep() const { return tooDeep_; }
-    // (0002,0010) as met in the meta group, without padding.
-    const std::string& transferSyntax() const { return transferSyntax_; }
 
     // Elements of a data set or item from `pos` up to `end` (or its item delimiter); the
     // meta group stops at the first element of another group. Returns the position after.
@@ -108,9 +104,6 @@ public:
             }
             const std::uint64_t valueStart = pos + h.headerLength;
             const bool undefined = h.length == kUndefinedLength;
-            if (metaOnly && h.element == 0x0010) {
-                readTransferSyntax(valueStart, h.length);
-            }
             const bool sequence =
                 node ? node->GetNodeType() == dcSequenceNode : parsedAsSequence(h, encoding);
             if (sequence) {
@@ -196,7 +189,6 @@ private:
     std::uint64_t walkSequence(DCT_Node* sequence, std::uint64_t pos, std::uint64_t end,
                                Encoding encoding, int depth) {
         if (depth > kMaxDepth) {
-            tooDeep_ = true;
             return fail(end);
         }
         DCT_Node* item = sequence ? sequence->SeqGetHead() : nullptr;
@@ -280,16 +272,6 @@ private:
         }
     }
 
-    void readTransferSyntax(std::uint64_t pos, std::uint32_t length) {
-        char uid[65] = {};
-        if (length < sizeof uid && file_.read(pos, uid, length)) {
-            transferSyntax_ = uid;
-            while (!transferSyntax_.empty() && transferSyntax_.back() == ' ') {
-                transferSyntax_.pop_back();
-            }
-        }
-    }
-
     bool startsImage(const DCT_Fragment& fragment) {
         unsigned char marker[2];
         return fragment.length >= 2 && file_.read(fragment.offset, marker, 2) &&
@@ -298,8 +280,6 @@ private:
 
     BoundedFile& file_;
     bool failed_ = false;
-    bool tooDeep_ = false;
-    std::string transferSyntax_;
 };
 
 Encoding encodingOf(E_TransferSyntax xfer) {
@@ -312,41 +292,7 @@ bool hasPreamble(BoundedFile& file) {
     return file.read(128, magic, 4) && std::memcmp(magic, "DICM", 4) == 0;
 }
 
-// A data set without meta group: explicit when a VR follows the first tag, big endian when
-// the first group number reads small only that way (as DCMTK guesses).
-Encoding guessBareEncoding(BoundedFile& file) {
-    unsigned char b[6] = {};
-    if (!file.read(0, b, sizeof b)) {
-        return Encoding{};
-    }
-    const bool explicitVR = std::isupper(b[4]) && std::isupper(b[5]);
-    const bool bigEndian = b[0] == 0 && b[1] != 0;
-    return Encoding{explicitVR, bigEndian};
-}
-
 } // namespace
-
-bool nestingIsSafe(const std::string& path) {
-    BoundedFile file(path);
-    if (!file.isOpen()) {
-        return true;
-    }
-    LayoutWalker walker(file);
-    std::uint64_t pos = 0;
-    Encoding encoding = guessBareEncoding(file);
-    if (hasPreamble(file)) {
-        pos = walker.walkItem(nullptr, 132, file.size(), Encoding{}, true, 0);
-        const DcmXfer xfer(walker.transferSyntax().c_str());
-        if (xfer.getStreamCompression() != ESC_none) {
-            return true; // deflated: not to be followed here
-        }
-        encoding = xfer.getXfer() == EXS_Unknown ? Encoding{} : encodingOf(xfer.getXfer());
-    }
-    if (!walker.failed()) {
-        walker.walkItem(nullptr, pos, file.size(), encoding, false, 0);
-    }
-    return !walker.tooDeep();
-}
 
 void locateInFile(DCT_Node& root, const std::string& path) {
     DCT_Node::Impl& impl = DCT_Node::Impl::of(root);

@@ -10,8 +10,4 @@ namespace morvel {
 // stay 0 where the file cannot be followed (deflated data, damaged structure).
 void locateInFile(DCT_Node& root, const std::string& path);
 
-// False when the file's sequences, as far as they can be followed before parsing, nest deeper
-// than DCMTK's recursive parser can safely go; such files are not opened.
-bool nestingIsSafe(const std::string& path);
-
 } // namespace morvel

@@ -1,5 +1,7 @@
 #include "association.h"
 
+#include "implementationidentity.h"
+
 #include "diagnostics.h"
 #include "network.h"
 #include "settings.h"
@@ -8,9 +10,6 @@
 
 namespace korva::ostrel {
 namespace {
-// What our build tells every peer about itself, instead of the toolkit's own identity.
-constexpr const char* implementationClassUID = "1.2.999.5.71.3.0.3.3.1";
-constexpr const char* implementationVersionName = "KORVA_DCMTK_331";
 constexpr long maxReceivePDU = 65536;
 
 std::string conditionText(const char* what, const OFCondition& condition) {
@@ -35,9 +34,10 @@ bool Association::request(Network& network, const Peer& peer,
         logError(conditionText("cannot create association parameters", condition));
         return false;
     }
-    OFStandard::strlcpy(parameters_->ourImplementationClassUID, implementationClassUID,
+    // What our build tells every peer about itself, instead of the toolkit's own identity.
+    OFStandard::strlcpy(parameters_->ourImplementationClassUID, kImplementationClassUid,
                         sizeof parameters_->ourImplementationClassUID);
-    OFStandard::strlcpy(parameters_->ourImplementationVersionName, implementationVersionName,
+    OFStandard::strlcpy(parameters_->ourImplementationVersionName, kImplementationVersionName,
                         sizeof parameters_->ourImplementationVersionName);
     ASC_setAPTitles(parameters_, peer.callingAETitle.c_str(), peer.calledAETitle.c_str(), nullptr);
     const std::string address = peer.host + ":" + std::to_string(peer.port);

@@ -2,6 +2,7 @@
 
 #include "decoders.h"
 #include "diagnostics.h"
+#include "filestructure.h"
 #include "network.h"
 #include "settings.h"
 
@@ -61,6 +62,12 @@ bool loadFile(const std::string& path, LoadedFile& loaded) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         logError(path + " is not a regular file");
+        return false;
+    }
+    // DCMTK's parser recurses per nesting level: too deep a file is refused before it runs.
+    const StructureVerdict structure = checkFileStructure(path);
+    if (structure != StructureVerdict::Fine) {
+        logError("cannot read " + path + ": " + describe(structure));
         return false;
     }
     const OFCondition condition = loaded.file.loadFile(path.c_str());

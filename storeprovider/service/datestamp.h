@@ -1,13 +1,11 @@
-// The local date and time as "%A, %B %d, %Y  at %Hh%Mmn" with English names whatever the locale,
-// used by the provider's log lines and session header.
+// The local date and time that ends the provider's log lines, stamped as the session log's
+// header is (see platform/sessionlog.h).
 #pragma once
 
-#include <ctime>
 #include <string>
 
 namespace nimbre {
 
-std::string dateStamp(std::time_t when);
 std::string dateStampNow();
 
 } // namespace nimbre

@@ -77,16 +77,16 @@ void writeReceivedFile(StoreRequestState& st, const T_DIMSE_C_StoreRQ& req, DcmF
     // storing the same instance never mix their bytes, a failed store never costs an earlier
     // complete copy, and a link planted at the name is replaced rather than followed.
     const E_TransferSyntax xfer = fileTransferSyntax(dataset.getOriginalXfer());
-    korva::SaveOutcome saved;
     OFCondition cond = prepareMeta(ff, xfer);
     if (cond.good()) {
-        saved = korva::saveReplacing(ff, st.path, xfer, EGL_recalcGL, EPD_withoutPadding);
+        const korva::SaveOutcome saved =
+            korva::saveReplacing(ff, st.path, xfer, EGL_recalcGL, EPD_withoutPadding);
+        if (!saved.created) {
+            ctx.log.write("$$ Cannot create image file: " + st.path + "\n");
+            rsp.DimseStatus = STATUS_STORE_Refused_OutOfResources;
+            return;
+        }
         cond = saved.written;
-    }
-    if (!saved.created && cond.good()) {
-        ctx.log.write("$$ Cannot create image file: " + st.path + "\n");
-        rsp.DimseStatus = STATUS_STORE_Refused_OutOfResources;
-        return;
     }
     if (cond.bad()) {
         ctx.log.write("$$ Cannot write image file with Metaheader: " + st.path + "\n$$ -> " +

@@ -238,6 +238,10 @@ bool StoreService::waitForRequest(std::chrono::milliseconds timeout) {
     return ::poll(&listener, 1, static_cast<int>(timeout.count())) > 0;
 }
 
+int StoreService::listenerSocket() const {
+    return impl_->isListening && impl_->network ? DUL_networkSocket(impl_->network->network) : -1;
+}
+
 bool StoreService::pollTick() {
     Impl& d = *impl_;
     d.reapFinishedWorkers();

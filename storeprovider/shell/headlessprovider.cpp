@@ -2,26 +2,13 @@
 
 #include "hostloop.h"
 #include "platformprofile.h"
+#include "programend.h"
 #include "stdoutlog.h"
 #include "storeservice.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 namespace nimbre {
-namespace {
-
-std::atomic<bool> stopRequested{false};
-
-void requestStop(int) {
-    stopRequested = true;
-}
-
-// Running associations get this long to end by themselves at shutdown.
-constexpr auto kShutdownGrace = std::chrono::seconds(10);
-
-} // namespace
 
 int runHeadlessProvider(const HeadlessOptions& options) {
     ProviderSettings settings = readStoredSettings();
@@ -31,12 +18,7 @@ int runHeadlessProvider(const HeadlessOptions& options) {
         settings = readStoredSettings();
         applyOverrides(options, settings);
     });
-
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    watchTerminationSignals();
 
     if (!StoreService::dataDictionaryLoaded())
         log.write("Warning: no data dictionary loaded\n");
@@ -45,8 +27,8 @@ int runHeadlessProvider(const HeadlessOptions& options) {
         return 1;
     }
     service.applyDebugSwitches();
-    runHostLoop(service, stopRequested);
-    service.shutdown(kShutdownGrace);
+    runHostLoop(service, terminationRequested());
+    endService(service);
     return 0;
 }
 

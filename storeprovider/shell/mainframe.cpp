@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
@@ -22,7 +23,8 @@ namespace nimbre {
 namespace {
 
 constexpr int kPollPeriodMs = 500;
-constexpr int kRequestWatchMs = 25;
+// After a request is taken its worker accepts it within moments; the watch resumes then.
+constexpr int kRequestWatchPauseMs = 5;
 constexpr int kTrayMenu = 3;
 
 int iconOf(ProviderActivity activity) {
@@ -67,12 +69,7 @@ CMainFrame::CMainFrame(StoreService& service, ProviderSettings& settings, Settin
     connect(log_, &QPlainTextEdit::textChanged, this, &CMainFrame::updateCommandStates);
     connect(&pollTimer_, &QTimer::timeout, this, &CMainFrame::poll);
     pollTimer_.start(kPollPeriodMs);
-    // A sender should not wait for the next period before its association is taken.
-    connect(&requestWatch_, &QTimer::timeout, this, [this] {
-        if (service_.waitForRequest(std::chrono::milliseconds(0)))
-            poll();
-    });
-    requestWatch_.start(kRequestWatchMs);
+    watchListener();
     updateCommandStates();
 }
 
@@ -149,6 +146,9 @@ void CMainFrame::appendLog(const QString& text) {
 void CMainFrame::showActivity(ProviderActivity activity) {
     QMetaObject::invokeMethod(this, [this, activity] {
         tray_->setIcon(iconOf(activity));
+        // A restart of the listener reports itself this way and brings a new socket.
+        if (activity != ProviderActivity::Receiving)
+            watchListener();
         updateCommandStates();
     });
 }
@@ -157,6 +157,29 @@ void CMainFrame::poll() {
     if (service_.pollTick())
         pollTimer_.start(kPollPeriodMs); // the period counts from the started worker
     updateCommandStates();
+}
+
+// A sender should not wait for the next period before its association is taken, and an idle
+// provider should not wake its window: the listening socket tells when a request waits.
+void CMainFrame::watchListener() {
+    delete requestWatch_;
+    requestWatch_ = nullptr;
+    const int socket = service_.listenerSocket();
+    if (socket < 0)
+        return;
+    requestWatch_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(requestWatch_, &QSocketNotifier::activated, this, &CMainFrame::takeWaitingRequest);
+}
+
+void CMainFrame::takeWaitingRequest() {
+    // The socket stays readable until the started worker has accepted the request.
+    requestWatch_->setEnabled(false);
+    QPointer<QSocketNotifier> watch = requestWatch_;
+    poll();
+    QTimer::singleShot(kRequestWatchPauseMs, this, [watch] {
+        if (watch)
+            watch->setEnabled(true);
+    });
 }
 
 void CMainFrame::updateCommandStates() {
@@ -174,6 +197,7 @@ void CMainFrame::runOptions() {
     if (wasListening) {
         service_.stop();
         tray_->setIcon(kTipInactive);
+        watchListener();
     }
     ProviderOptions options = ProviderOptions::from(settings_);
     sessionLog_.close();
@@ -185,6 +209,7 @@ void CMainFrame::runOptions() {
     sessionLog_.open(settings_.LogFile);
     if (wasListening && service_.start())
         tray_->setIcon(kTipListening);
+    watchListener();
     service_.setConditionReporting();
     optionsOpen_ = false;
     service_.setReconfiguring(false);

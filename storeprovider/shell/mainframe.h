@@ -1,7 +1,7 @@
 // `CMainFrame`: the tray program's normally hidden main window with the status bar, the
 // read-only log window and the tray icon; it drives the service with the 500 ms poll timer (and
-// polls at once when an association request waits) and runs the menu commands (options, stop,
-// clear, view log, about).
+// polls at once when its listening socket shows a waiting request) and runs the menu commands
+// (options, stop, clear, view log, about).
 #pragma once
 
 #include "providerdialogs.h"
@@ -11,6 +11,7 @@
 #include "trayicon.h"
 
 #include <QMainWindow>
+#include <QSocketNotifier>
 #include <QTimer>
 
 class QAction;
@@ -66,6 +67,9 @@ private:
     QAction* addCommand(int id, const QString& text, const QString& help);
     void buildMenus();
     void poll();
+    // Watches the service's current listening socket, so a waiting request is polled at once.
+    void watchListener();
+    void takeWaitingRequest();
     void updateCommandStates();
     void runOptions();
     void stopProvider();
@@ -80,7 +84,7 @@ private:
     QMenu* trayMenu_;
     CTrayIcon* tray_;
     QTimer pollTimer_;
-    QTimer requestWatch_;
+    QSocketNotifier* requestWatch_ = nullptr;
     OptionsRunner runOptions_;
     bool directoryLocked_ = false;
     bool optionsOpen_ = false;

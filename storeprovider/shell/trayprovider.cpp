@@ -2,6 +2,7 @@
 
 #include "mainframe.h"
 #include "platformprofile.h"
+#include "programend.h"
 #include "providersessionlog.h"
 #include "providerstrings.h"
 #include "storeservice.h"
@@ -11,35 +12,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
-#include <atomic>
-#include <csignal>
 
 namespace nimbre {
 namespace {
 
-// Running associations get this long to end by themselves when the program ends.
-constexpr auto kShutdownGrace = std::chrono::seconds(10);
-
-std::atomic<bool> stopRequested{false};
-
-void requestStop(int) {
-    stopRequested = true;
-}
-
 // SIGTERM (end of the user session) and SIGINT end the program as Stop does, settings written.
-void quitOnTerminationSignals(QTimer& watch) {
-    struct sigaction action {};
-    action.sa_handler = requestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    QObject::connect(&watch, &QTimer::timeout, [] {
-        if (stopRequested)
+void quitOnTerminationSignals() {
+    watchTerminationSignals();
+    auto* notifier = new QSocketNotifier(terminationSignalFd(), QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        if (terminationRequested())
             QCoreApplication::quit();
     });
-    watch.start(100);
 }
 
 // The one-copy-per-session mark (the window class "NimbreClass" of the original shell).
@@ -104,14 +90,13 @@ int runTrayProvider(const std::vector<std::string>& args) {
     service.applyDebugSwitches();
 
     QApplication::setQuitOnLastWindowClosed(false);
-    QTimer signalWatch;
-    quitOnTerminationSignals(signalWatch);
+    quitOnTerminationSignals();
     QObject::connect(&mainFrame, &CMainFrame::closed, qApp, &QCoreApplication::quit);
     const int result = QApplication::exec();
 
     sessionLog.close();
     saveProviderSettings(profile, settings);
-    service.shutdown(kShutdownGrace);
+    endService(service);
     frame = nullptr;
     mainFrame.trayIcon().setIcon(0);
     return result;

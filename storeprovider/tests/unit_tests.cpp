@@ -1,7 +1,6 @@
 // The pieces of the provider that need no peer: received file names and UID checks, the
 // storage class table, settings persistence, date stamps, the headless command line and the
 // toolkit failure reports.
-#include "datestamp.h"
 #include "headlessoptions.h"
 #include "providersettings.h"
 #include "logtext.h"
@@ -144,17 +143,6 @@ TEST(ProviderSettingsProfile, DefaultsRoundTripAndTheFixedWriteOrder) {
 
     profile.values["Dicom Parameters/MaxNbAss"] = "0";
     EXPECT_EQ(loadProviderSettings(profile, "").MaxNbAss, 1);
-}
-
-TEST(DateStamp, EnglishNamesTwoBlanksAndTwentyFourHourClock) {
-    std::tm when{};
-    when.tm_year = 99;
-    when.tm_mon = 1;
-    when.tm_mday = 9;
-    when.tm_hour = 14;
-    when.tm_min = 5;
-    when.tm_isdst = -1;
-    EXPECT_EQ(dateStamp(std::mktime(&when)), "Tuesday, February 09, 1999  at 14h05mn");
 }
 
 TEST(HeadlessCommandLine, OverridesAndErrors) {

@@ -123,6 +123,9 @@ TEST(StructureGuard, NestingLengthsAndStructure) {
          longHeader(0x0008, 0x1115, "SQ", 8) + item(100) + Bytes(100, '\0'), true,
          StructureVerdict::Malformed},
         {"item delimiter in the data set", kItemEnd, true, StructureVerdict::Malformed},
+        // DCMTK frames VRs it does not know by rules of its own.
+        {"unknown VR", tag(0x0009, 0x1010) + Bytes("px", 2) + le16(4) + Bytes("\xFF\xFF\xFF\xFF", 4),
+         true, StructureVerdict::Malformed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

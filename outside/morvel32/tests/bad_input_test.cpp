@@ -7,6 +7,7 @@
 #include "korva_test_support.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -52,10 +53,10 @@ Bytes text(const char* s) {
     return Bytes(s, s + std::strlen(s));
 }
 
-Bytes partTenHeader() {
+Bytes partTenHeader(const char* transferSyntax = "1.2.840.10008.1.2.1") {
     Bytes out(128, 0);
     out.insert(out.end(), {'D', 'I', 'C', 'M'});
-    element(out, 0x0002, 0x0010, "UI", text("1.2.840.10008.1.2.1"));
+    element(out, 0x0002, 0x0010, "UI", text(transferSyntax));
     return out;
 }
 
@@ -194,8 +195,8 @@ TEST(BadInput, OpensAsNullOrAsATreeThatIsSafeToRead) {
 }
 
 // Sequences of undefined length nested `depth` deep, each holding one item.
-Bytes nestedSequences(int depth) {
-    Bytes out = partTenHeader();
+Bytes nestedSequences(int depth, bool withHeader = true) {
+    Bytes out = withHeader ? partTenHeader() : Bytes();
     for (int i = 0; i < depth; ++i) {
         element(out, 0x0008, 0x1140, "SQ", {}, 0xFFFFFFFF);
         out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0xFF});
@@ -227,6 +228,33 @@ TEST(BadInput, DeepNestingIsRefusedBeforeParsing) {
         item = item->FindNode(0x0008, 0x1140)->SeqGetHead();
         expectedPosition += 20;
     }
+}
+
+// The same behind a deflated data set: the nesting shows only once inflated.
+TEST(BadInput, DeepNestingIsRefusedInDeflatedFilesToo) {
+    korva::test::TempDir dir("morvel-bad");
+    const auto path = dir / "deflated.dcm";
+    const auto deflatedFile = [](int depth) {
+        const Bytes plain = nestedSequences(depth, false);
+        Bytes packed(compressBound(static_cast<uLong>(plain.size())) + 64);
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = const_cast<Bytef*>(plain.data());
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = packed.data();
+        z.avail_out = static_cast<uInt>(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        Bytes out = partTenHeader("1.2.840.10008.1.2.1.99");
+        out.insert(out.end(), packed.begin(), packed.end());
+        return out;
+    };
+    writeBytes(path, deflatedFile(50000));
+    EXPECT_EQ(dcOpenDataSetFile(path.c_str(), dcOpenEverything), nullptr);
+    writeBytes(path, deflatedFile(20));
+    Tree root(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
+    EXPECT_TRUE(root);
 }
 
 // Getters must also be safe on the node kinds they do not apply to.

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -226,6 +227,33 @@ TEST(SaveFailure, LeavesNoFileBehindAndReportsZero) {
     EXPECT_EQ(root->SaveDataSetAs((dir / "copy.dcm").c_str(), 3), 0) << "unknown option";
     EXPECT_EQ(root->FindNode(dcPatientName)->SaveDataSetAs((dir / "copy.dcm").c_str(), 0), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "copy.dcm"));
+}
+
+// Saves are files of the user's: a new one gets the mode the umask gives, not a temporary
+// file's owner-only mode, and a file saved over keeps the mode it had.
+TEST(SaveModes, NewFilesGetTheUmaskModeAndReplacedFilesKeepTheirs) {
+    korva::test::TempDir dir("morvel-save");
+    const mode_t saved = ::umask(022);
+    writeImage(dir / "source.dcm", EXS_LittleEndianExplicit);
+    Tree root(dcOpenDataSetFile((dir / "source.dcm").c_str(), dcOpenEverything));
+    const auto modeOf = [](const std::filesystem::path& p) {
+        struct stat info {};
+        ::stat(p.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    for (int option : {dcSaveModifiedCopy, dcSaveExplicitLittle}) {
+        SCOPED_TRACE(option);
+        const auto fresh = dir / ("new" + std::to_string(option) + ".dcm");
+        ASSERT_EQ(root->SaveDataSetAs(fresh.c_str(), option), 1);
+        EXPECT_EQ(modeOf(fresh), 0644u);
+        ::chmod(fresh.c_str(), 0640);
+        ASSERT_EQ(root->SaveDataSetAs(fresh.c_str(), option), 1);
+        EXPECT_EQ(modeOf(fresh), 0640u);
+    }
+    ::chmod((dir / "source.dcm").c_str(), 0644);
+    ASSERT_EQ(root->SaveDataSetAs((dir / "source.dcm").c_str(), dcSaveModifiedCopy), 1);
+    EXPECT_EQ(modeOf(dir / "source.dcm"), 0644u);
+    ::umask(saved);
 }
 
 TEST(Dump, ListsTheDataSetAsText) {

@@ -716,11 +716,21 @@ TEST_F(Ostrel32Test, FilesThatCannotBeSentReturnZero) {
                   {"dcmodify", "-nb", "-ea", "(0008,0018)", (dir / "no-instance-uid.dcm").string()})
                   .exitCode,
               0);
+    {
+        // Behind the image, sequences nested far deeper than a recursive parser survives.
+        std::ofstream nested(dir / "deeply-nested.dcm", std::ios::binary);
+        nested << content;
+        const std::string sequence("\x08\x00\x15\x11SQ\0\0\xFF\xFF\xFF\xFF", 12);
+        const std::string item("\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 8);
+        for (int level = 0; level < 50000; ++level)
+            nested << sequence << item;
+    }
     fs::create_directory(dir / "a-directory.dcm");
     ASSERT_EQ(mkfifo((dir / "a-pipe.dcm").c_str(), 0600), 0); // nobody writes: a read would hang
     std::vector<std::string> names = {
         "missing.dcm",         "empty.dcm",       "text.dcm",   "truncated.dcm",
-        "no-instance-uid.dcm", "a-directory.dcm", "a-pipe.dcm", "/dev/zero"};
+        "no-instance-uid.dcm", "a-directory.dcm", "a-pipe.dcm", "/dev/zero",
+        "deeply-nested.dcm"};
     const fs::path locked = dir / "no-permission.dcm";
     fs::copy_file(valid, locked);
     fs::permissions(locked, fs::perms::none);

@@ -30,6 +30,9 @@ public:
     // Waits up to `timeout` for an association request that no started worker is about to
     // take; true when one waits, so a host may poll at once instead of at its next period.
     bool waitForRequest(std::chrono::milliseconds timeout);
+    // The listening socket (-1 while not listening), readable while a request waits, for a host
+    // whose event loop watches it instead of waiting; a new one after every start.
+    int listenerSocket() const;
     void setReconfiguring(bool reconfiguring);
     int activeAssociations() const;
     bool listening() const;
