@@ -4,6 +4,8 @@
 #include "viewer/core/taviondoc.h"
 #include "viewer/core/tavionview.h"
 
+#include <QCloseEvent>
+
 namespace tavion {
 
 CChildFrame::CChildFrame(std::unique_ptr<CTavionDoc> document, const QString& untitled,
@@ -22,6 +24,14 @@ CChildFrame::~CChildFrame() {
     // The view goes first: it may still look at its document while it is destroyed.
     setWidget(nullptr);
     delete view_;
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (document_->isBusy()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
 }
 
 } // namespace tavion

@@ -22,6 +22,10 @@ public:
     CTavionDoc* document() const { return document_.get(); }
     CTavionView* view() const { return view_; }
 
+protected:
+    // A document being exported stays open: the export still uses it between its pumpings.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     std::unique_ptr<CTavionDoc> document_;
     CTavionView* view_;

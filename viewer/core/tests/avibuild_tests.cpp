@@ -4,6 +4,7 @@
 #include "exportfixture.h"
 
 #include "viewer/core/avibuild.h"
+#include "viewer/core/childframe.h"
 #include "viewer/core/commandids.h"
 #include "viewer/core/taviondoc.h"
 #include "viewer/core/tavionview.h"
@@ -185,6 +186,22 @@ TEST_F(AviBuildTest, CancelledNameOrCompressorWritesNothing) {
     EXPECT_FALSE(document->isBusy());
     EXPECT_EQ(ui.compressorRequests.size(), 1u);
     EXPECT_TRUE(view->commandState(CmdBuildAvi)->enabled);
+}
+
+TEST_F(AviBuildTest, AFrameOfABusyDocumentStaysOpen) {
+    TestImage spec;
+    test::writeGreyImage(dir / "busy.dcm", spec);
+    auto busy = std::make_unique<CTavionDoc>();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(busy->onOpenDocument(QString::fromStdString((dir / "busy.dcm").string())));
+    testing::internal::GetCapturedStdout();
+    CTavionDoc* document = busy.get();
+    auto* frame = new CChildFrame(std::move(busy));
+    frame->show();
+    document->setBusy(true);
+    EXPECT_FALSE(frame->close());
+    document->setBusy(false);
+    EXPECT_TRUE(frame->close()); // deletes itself
 }
 
 TEST_F(AviBuildTest, SingleFrameImagesHaveNoMovie) {
