@@ -87,6 +87,9 @@ bool CTavionApp::initInstance(const StartOptions& options, const QString& sessio
             return false;
 
     mainFrame_->show();
+    // The splash stays above the window it was made for, also without a window manager.
+    if (CSplashWnd* splash = CSplashWnd::current())
+        splash->raise();
     // The documents of the command line fit their frames now that the frames are laid out.
     for (CChildFrame* child : mainFrame_->childFrames())
         child->view()->onInitialUpdate();
