@@ -184,6 +184,29 @@ TEST_F(SubimageExportTest, SingleFramesAreNumberedWithTheirPositions) {
     }
 }
 
+TEST_F(SubimageExportTest, OrthancStoresBothKindsOverDicom) {
+    korva::test::OrthancServer orthanc;
+    ASSERT_TRUE(orthanc.running());
+    openByteImage(120, 90);
+    subimageParams().width = 32;
+    subimageParams().height = 16;
+    view->subimageSelection().points() = {{1, 2}, {50, 60}};
+    exportSubimages(*view, true, fields("archive"));
+    // The multi-frame file is root.1 like the first single frame: another root keeps both.
+    DicomBuilderFields singles = fields("archive");
+    singles.imageUidRoot = QStringLiteral("1.2.999.71.4");
+    exportSubimages(*view, false, singles);
+    ASSERT_TRUE(ui.messages.empty());
+    for (const char* name : {"archive.dcm", "archive1.dcm", "archive2.dcm"}) {
+        const auto result = korva::test::runCommand(
+            {"storescu", "-aec", orthanc.aeTitle(), "127.0.0.1",
+             std::to_string(orthanc.dicomPort()), (dir / name).string()});
+        EXPECT_EQ(result.exitCode, 0) << name << ": " << result.output;
+    }
+    const std::string instances = orthanc.get("/instances").body;
+    EXPECT_EQ(std::count(instances.begin(), instances.end(), '"'), 2 * 3) << instances;
+}
+
 TEST_F(SubimageExportTest, RefusalsWriteNothing) {
     openByteImage(512, 512);
     view->subimageSelection().points() = {{40, 0}};
