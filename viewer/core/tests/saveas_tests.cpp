@@ -175,6 +175,14 @@ TEST_F(SaveAsTest, RawAnswersAndRefusals) {
                   QStringLiteral("\nCannot create file..."));
     EXPECT_EQ(ui.messages[2].icon, platform::Icon::Warning);
 
+    // A disk that refuses the frame ends the export with its message.
+    ui.messages.clear();
+    ui.answers = {platform::IDNO, platform::IDNO};
+    EXPECT_EQ(exportRawVolume(*view, QStringLiteral("/dev/full")), 1);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2].text, QStringLiteral("Error writing output file\nDisk full ?"));
+    EXPECT_FALSE(document->isBusy());
+
     open(grey());
     ui.messages.clear();
     saveAs(dir / "g.raw", 5);
