@@ -191,9 +191,15 @@ std::vector<FileFilter> parseFileFilter(const QString& filter) {
 
 QStringList qtNameFilters(const QString& filter) {
     QStringList names;
-    for (const FileFilter& pair : parseFileFilter(filter))
+    for (const FileFilter& pair : parseFileFilter(filter)) {
+        // "*.*" matches every file on Windows, also one without a dot, as DICOM files often are.
+        QStringList patterns = pair.patterns;
+        for (QString& pattern : patterns)
+            if (pattern == "*.*")
+                pattern = "*";
         names << pair.description + " (" +
-                     (pair.patterns.isEmpty() ? QString("*") : pair.patterns.join(' ')) + ")";
+                     (patterns.isEmpty() ? QString("*") : patterns.join(' ')) + ")";
+    }
     return names;
 }
 

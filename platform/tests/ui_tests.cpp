@@ -27,7 +27,7 @@ TEST(FileFilter, TabSeparatedPairsBecomeQtNameFilters) {
     };
     const Case cases[] = {
         {"Dicom files *.dcm,*.dic\t*.dcm;*.dic\tDICOMDIR\tDICOMDIR\tAll files *.*\t*.*\t",
-         {"Dicom files *.dcm,*.dic (*.dcm *.dic)", "DICOMDIR (DICOMDIR)", "All files *.* (*.*)"}},
+         {"Dicom files *.dcm,*.dic (*.dcm *.dic)", "DICOMDIR (DICOMDIR)", "All files *.* (*)"}},
         {"Dicom Files (*.dcm)\t*.dcm\t", {"Dicom Files (*.dcm) (*.dcm)"}},
         {"AVI movie\t*.avi", {"AVI movie (*.avi)"}},                // last tab missing
         {"Bitmaps\t *.bmp ; *.dib ;\t", {"Bitmaps (*.bmp *.dib)"}}, // blanks and empty patterns
