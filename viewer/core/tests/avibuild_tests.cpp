@@ -176,6 +176,23 @@ TEST_F(AviBuildTest, UncompressedAndMotionJpegMoviesHoldEveryShownFrame) {
     }
 }
 
+TEST_F(AviBuildTest, ColourFramesKeepTheirColours) {
+    const auto path = dir / "colour.dcm";
+    test::writeByteImage(path, {.columns = 30, .rows = 20, .frames = 3, .rgb = true,
+                                .value = [](int f, int x, int y, int s) {
+                                    return s == 0 ? 8 * x : s == 1 ? 12 * y : 80 * f;
+                                }});
+    ExportViewTest::open(path);
+    const std::vector<QImage> shown = shownFrames();
+    const auto movie = build(platform::CompressorChoice{platform::kFullFramesHandler, 75}, "rgb");
+    const Probe found = probe(movie);
+    EXPECT_EQ(found.frames, 3);
+    const std::vector<QImage> decoded = decode(movie, QSize(30, 20));
+    ASSERT_EQ(decoded.size(), 3u);
+    for (std::size_t m = 0; m < 3; ++m)
+        EXPECT_EQ(largestDifference(decoded[m], shown[m]), 0) << m;
+}
+
 TEST_F(AviBuildTest, CancelledNameOrCompressorWritesNothing) {
     TestImage spec;
     spec.frames = 3;
