@@ -170,8 +170,8 @@ TEST(QtUi, FileDialogUsesTheFiltersAndReportsTheChosenIndex) {
             EXPECT_EQ(dialog->windowTitle(), "Open DICOM File");
             EXPECT_EQ(dialog->nameFilters(),
                       QStringList({"Dicom files *.dcm,*.dic (*.dcm *.dic)", "DICOMDIR (DICOMDIR)",
-                                   "All files *.* (*.*)"}));
-            EXPECT_EQ(dialog->selectedNameFilter(), "All files *.* (*.*)");
+                                   "All files *.* (*)"}));
+            EXPECT_EQ(dialog->selectedNameFilter(), "All files *.* (*)");
             dialog->selectNameFilter("DICOMDIR (DICOMDIR)");
             dialog->selectFile(QString::fromStdString((dir / "DICOMDIR").string()));
             QMetaObject::invokeMethod(dialog, "accept");
