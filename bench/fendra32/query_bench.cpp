@@ -1,10 +1,15 @@
-// A study-level query that returns 1,000 studies from Orthanc: kvFendraGetStudyList beside
-// DCMTK's findscu sending the same keys, in the same run against the same archive.
+// A study-level query that returns 1,000 studies from Orthanc: kvFendraGetStudyList called
+// directly and through the query dialog's worker thread (while this thread turns its event loop,
+// as the dialog does), beside DCMTK's findscu sending the same keys, in the same run against the
+// same archive.
 // Run: bench/bench_fendra32_query [repetitions]   (Orthanc and findscu on PATH)
 #include "dicomfixtures.h"
 
 #include "korva_test_support.h"
+#include "queryretrieve/dialogs/networkworker.h"
 #include "queryretrieve/fendra32.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +78,8 @@ std::vector<std::string> findscuCommand(int port) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    QCoreApplication application(argc, argv);
+    fendra::dialogs::NetworkWorker worker;
     korva::test::TempDir dir("fendra-bench");
     korva::test::OrthancServer server("ORTHANCQR");
     if (!server.running() || !loadStudies(server, dir.path())) {
@@ -86,19 +93,24 @@ int main(int argc, char** argv) {
     peer.port = server.dicomPort();
     kvFendraSetPatientRootLevel(0);
 
-    std::vector<double> ours, findscu, findscuNoDelay;
+    std::vector<double> ours, throughWorker, findscu, findscuNoDelay;
     std::size_t count = 0;
+    std::size_t countThroughWorker = 0;
+    const auto query = [&peer](std::size_t& studies) {
+        StudyRecord filter{};
+        StudyRecord* list = nullptr;
+        if (kvFendraGetStudyList("KORVAQR", &peer, nullptr, &list, &filter) != 1)
+            std::fprintf(stderr, "kvFendraGetStudyList failed\n");
+        studies = 0;
+        for (const StudyRecord* s = list; s; s = s->next)
+            ++studies;
+        kvFendraClearStudyList(list);
+        return 1;
+    };
     for (int r = 0; r < repetitions; ++r) {
-        ours.push_back(timeMs([&] {
-            StudyRecord filter{};
-            StudyRecord* list = nullptr;
-            if (kvFendraGetStudyList("KORVAQR", &peer, nullptr, &list, &filter) != 1)
-                std::fprintf(stderr, "kvFendraGetStudyList failed\n");
-            count = 0;
-            for (const StudyRecord* s = list; s; s = s->next)
-                ++count;
-            kvFendraClearStudyList(list);
-        }));
+        ours.push_back(timeMs([&] { query(count); }));
+        throughWorker.push_back(
+            timeMs([&] { worker.run([&] { return query(countThroughWorker); }); }));
         findscu.push_back(timeMs([&] { korva::test::runCommand(findscuCommand(peer.port)); }));
         findscuNoDelay.push_back(timeMs([&] {
             korva::test::runCommand(findscuCommand(peer.port), std::chrono::seconds(120),
@@ -106,11 +118,16 @@ int main(int argc, char** argv) {
         }));
     }
     const double oursMs = medianMs(ours);
+    const double workerMs = medianMs(throughWorker);
     const double findscuMs = medianMs(findscu);
-    std::printf("studies returned by kvFendraGetStudyList: %zu\n", count);
-    std::printf("median of %d runs: kvFendraGetStudyList %.1f ms, findscu %.1f ms, "
-                "findscu with TCP_NODELAY=1 %.1f ms\n",
-                repetitions, oursMs, findscuMs, medianMs(findscuNoDelay));
-    std::printf("ratio to findscu: %.2f (target at most 1.20)\n", oursMs / findscuMs);
-    return count == static_cast<std::size_t>(kStudies) ? 0 : 1;
+    std::printf("studies returned by kvFendraGetStudyList: %zu, through the worker: %zu\n", count,
+                countThroughWorker);
+    std::printf("median of %d runs: kvFendraGetStudyList %.1f ms, through the dialog's worker "
+                "%.1f ms, findscu %.1f ms, findscu with TCP_NODELAY=1 %.1f ms\n",
+                repetitions, oursMs, workerMs, findscuMs, medianMs(findscuNoDelay));
+    std::printf("ratio to findscu: %.2f direct, %.2f through the worker (target at most 1.20)\n",
+                oursMs / findscuMs, workerMs / findscuMs);
+    const bool complete = count == static_cast<std::size_t>(kStudies) &&
+                          countThroughWorker == static_cast<std::size_t>(kStudies);
+    return complete ? 0 : 1;
 }

@@ -34,7 +34,8 @@ std::vector<DicomPeer> copyPeers(DicomPeer** peers) {
 void runDialog(const char* callingAE, std::vector<DicomPeer> queryPeers,
                std::vector<DicomPeer> destinationPeers) {
     std::unique_ptr<QApplication> ownApplication;
-    if (QCoreApplication::instance() && !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (QCoreApplication::instance() &&
+        !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // A host without widgets: a dialog would end the process.
         std::fprintf(stderr, "Fendra32: the query/retrieve dialog needs a QApplication; the host "
                              "has only a QCoreApplication\n");

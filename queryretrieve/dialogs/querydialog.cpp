@@ -11,8 +11,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,10 +66,11 @@ QueryDialog::QueryDialog(QueryDialogModel& model, QWidget* parent)
     setWindowTitle(dialogText("Dicom Query and Retrieve"));
     queryPeers_ = named(new QComboBox, 1064);
     destinationPeers_ = named(new QComboBox, 1068);
-    studies_ = rowList(1001, QAbstractItemView::SingleSelection,
-                       {[this] { return countOf(model_.studies()); },
-                        [this](int row) { return studyCells(model_.studies()[row]); },
-                        [this](int row) { return QString::fromLatin1(model_.studies()[row].sex); }});
+    studies_ =
+        rowList(1001, QAbstractItemView::SingleSelection,
+                {[this] { return countOf(model_.studies()); },
+                 [this](int row) { return studyCells(model_.studies()[row]); },
+                 [this](int row) { return QString::fromLatin1(model_.studies()[row].sex); }});
     series_ = rowList(1026, QAbstractItemView::SingleSelection,
                       {[this] { return countOf(model_.series()); },
                        [this](int row) { return QStringList{seriesText(model_.series()[row])}; },

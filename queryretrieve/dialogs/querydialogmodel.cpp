@@ -376,9 +376,8 @@ void QueryDialogModel::openStudy(int row) {
     const StudyRecord study = studies_[row];
     std::vector<SeriesRecord> found;
     const Outcome outcome = askList(kSeriesListError, found, [&](SeriesRecord** list) {
-        return kvFendraGetSeriesList(callingAELatin1_.constData(), &peer,
-                                     patientIdForLowerLevels(), study.studyInstanceUid, list,
-                                     &filter);
+        return kvFendraGetSeriesList(callingAELatin1_.constData(), &peer, patientIdForLowerLevels(),
+                                     study.studyInstanceUid, list, &filter);
     });
     if (outcome == Outcome::Failed)
         return;
@@ -416,9 +415,8 @@ void QueryDialogModel::openSeries(int row) {
     const SeriesRecord series = series_[row];
     std::vector<ImageRecord> found;
     const Outcome outcome = askList(kImageListError, found, [&](ImageRecord** list) {
-        return kvFendraGetImageList(callingAELatin1_.constData(), &peer,
-                                    patientIdForLowerLevels(), study.studyInstanceUid,
-                                    series.seriesInstanceUid, list);
+        return kvFendraGetImageList(callingAELatin1_.constData(), &peer, patientIdForLowerLevels(),
+                                    study.studyInstanceUid, series.seriesInstanceUid, list);
     });
     if (outcome == Outcome::Failed)
         return;
@@ -467,8 +465,8 @@ void QueryDialogModel::moveImages() {
         if (abortRequested_)
             break;
         lastMove = worker_->run([&] {
-            return kvFendraMove(callingAELatin1_.constData(), &peer, destination.aeTitle,
-                                patientId, study.studyInstanceUid, series.seriesInstanceUid,
+            return kvFendraMove(callingAELatin1_.constData(), &peer, destination.aeTitle, patientId,
+                                study.studyInstanceUid, series.seriesInstanceUid,
                                 image.sopInstanceUid);
         });
         if (lastMove == 0 || abortRequested_)

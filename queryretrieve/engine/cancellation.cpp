@@ -24,8 +24,8 @@ bool Cancellation::graceOver() const {
 Cancellation::Clock::time_point Cancellation::waitDeadline(Clock::time_point ownDeadline) const {
     if (!requested())
         return ownDeadline;
-    // Before C-CANCEL is out, a wait ends at once so that the exchange can send it.
-    if (!cancelSent())
+    // Before C-CANCEL is out, a wait for a command ends at once so that the exchange can send it.
+    if (!cancelSent() && waitingForCommand_.load())
         return Clock::now();
     return std::min(ownDeadline, Clock::time_point(Clock::duration(requestedAt_.load())) + kGrace);
 }

@@ -26,10 +26,15 @@ public:
     bool graceOver() const;
     // Until when a wait for the archive may go on, given its own time-out.
     Clock::time_point waitDeadline(Clock::time_point ownDeadline) const;
+    // Marks the wait for the next response command, the one point of an exchange where a
+    // request not yet answered by C-CANCEL ends the wait at once: a data set half read must
+    // not be cut off, it only gets the grace.
+    void setWaitingForCommand(bool waiting) { waitingForCommand_.store(waiting); }
 
 private:
     std::atomic<bool> requested_{false};
     std::atomic<bool> cancelSent_{false};
+    std::atomic<bool> waitingForCommand_{false};
     std::atomic<Clock::rep> requestedAt_{0};
 };
 

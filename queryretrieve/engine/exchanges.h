@@ -19,8 +19,7 @@ OFCondition runMoveExchange(T_ASC_Association* association, DcmDataset& identifi
 // The next response command of the exchange `messageId`. Once a cancellation is asked for it
 // sends C-CANCEL, then waits for the archive only until the grace is over.
 OFCondition receiveResponse(T_ASC_Association* association, T_ASC_PresentationContextID context,
-                            DIC_US messageId, T_DIMSE_Message& response,
-                            DcmDataset** statusDetail);
+                            DIC_US messageId, T_DIMSE_Message& response, DcmDataset** statusDetail);
 // A final status that is neither a success nor a warning: the exchange did not do its work.
 OFCondition judgeFinalStatus(const char* service, Uint16 status, const char* statusText);
 // A response that is not the awaited one.

@@ -33,8 +33,8 @@ OFCondition followResponses(T_ASC_Association* association, T_ASC_PresentationCo
             DcmDataset* received = nullptr;
             T_ASC_PresentationContextID dataContext = context;
             condition = DIMSE_receiveDataSetInMemory(association, DIMSE_NONBLOCKING,
-                                                     settings().timeouts.dimseSeconds,
-                                                     &dataContext, &received, nullptr, nullptr);
+                                                     settings().timeouts.dimseSeconds, &dataContext,
+                                                     &received, nullptr, nullptr);
             identifier.reset(received);
             if (condition.bad())
                 return condition;
@@ -74,12 +74,11 @@ OFCondition runFindExchange(T_ASC_Association* association, DcmDataset& identifi
 
     T_DIMSE_C_FindRSP response{};
     std::unique_ptr<DcmDataset> statusDetail;
-    OFCondition condition = DIMSE_sendMessageUsingMemoryData(association, context, &message,
-                                                             nullptr, &identifier, nullptr,
-                                                             nullptr);
+    OFCondition condition = DIMSE_sendMessageUsingMemoryData(
+        association, context, &message, nullptr, &identifier, nullptr, nullptr);
     if (condition.good())
-        condition = followResponses(association, context, request.MessageID, onResponse,
-                                    response, statusDetail);
+        condition = followResponses(association, context, request.MessageID, onResponse, response,
+                                    statusDetail);
 
     if (condition.bad()) {
         errorLine("Find Failed, query keys:");
@@ -100,7 +99,7 @@ OFCondition runFindExchange(T_ASC_Association* association, DcmDataset& identifi
         return condition;
     // A refusal or failure at the end: what arrived before it is not the whole answer.
     return judgeFinalStatusAfterCancel("C-FIND", response.DimseStatus,
-                            DU_cfindStatusString(response.DimseStatus));
+                                       DU_cfindStatusString(response.DimseStatus));
 }
 
 } // namespace fendra::engine

@@ -19,15 +19,15 @@ namespace {
 platform::SessionLog* libraryLog = nullptr;
 
 // The engine may run on the query dialog's worker; message boxes belong to the user-interface
-// thread, which turns its event loop while the worker runs.
+// thread. The box is queued there rather than waited for, so that a host whose user-interface
+// thread waits for the operation cannot deadlock.
 void showEngineMessage(const char* text, const char* title) {
     const auto show = [message = QString::fromLatin1(text), caption = QString::fromLatin1(title)] {
-        platform::ui().messageBox(message, caption, platform::Buttons::Ok,
-                                  platform::Icon::Warning);
+        platform::ui().messageBox(message, caption, platform::Buttons::Ok, platform::Icon::Warning);
     };
     QCoreApplication* application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread())
-        QMetaObject::invokeMethod(application, show, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(application, show, Qt::QueuedConnection);
     else
         show();
 }

@@ -47,8 +47,8 @@ OFCondition followResponses(T_ASC_Association* association, T_ASC_PresentationCo
             DcmDataset* received = nullptr;
             T_ASC_PresentationContextID dataContext = context;
             condition = DIMSE_receiveDataSetInMemory(association, DIMSE_NONBLOCKING,
-                                                     settings().timeouts.dimseSeconds,
-                                                     &dataContext, &received, nullptr, nullptr);
+                                                     settings().timeouts.dimseSeconds, &dataContext,
+                                                     &received, nullptr, nullptr);
             final.identifiers.reset(received);
             if (condition.bad())
                 return condition;
@@ -63,13 +63,12 @@ OFCondition followResponses(T_ASC_Association* association, T_ASC_PresentationCo
 OFCondition judgeFinalResponse(const T_DIMSE_C_MoveRSP& response) {
     if ((response.opts & O_MOVE_NUMBEROFFAILEDSUBOPERATIONS) &&
         response.NumberOfFailedSubOperations != 0) {
-        const std::string text = "C-MOVE: " +
-                                 std::to_string(response.NumberOfFailedSubOperations) +
+        const std::string text = "C-MOVE: " + std::to_string(response.NumberOfFailedSubOperations) +
                                  " sub-operations failed";
         return makeDcmnetCondition(DIMSEC_UNEXPECTEDRESPONSE, OF_error, text.c_str());
     }
     return judgeFinalStatusAfterCancel("C-MOVE", response.DimseStatus,
-                            DU_cmoveStatusString(response.DimseStatus));
+                                       DU_cmoveStatusString(response.DimseStatus));
 }
 
 } // namespace
@@ -102,9 +101,8 @@ OFCondition runMoveExchange(T_ASC_Association* association, DcmDataset& identifi
     }
 
     FinalMoveResponse final;
-    OFCondition condition = DIMSE_sendMessageUsingMemoryData(association, context, &message,
-                                                             nullptr, &identifier, nullptr,
-                                                             nullptr);
+    OFCondition condition = DIMSE_sendMessageUsingMemoryData(
+        association, context, &message, nullptr, &identifier, nullptr, nullptr);
     if (condition.good())
         condition = followResponses(association, context, messageId, final);
 

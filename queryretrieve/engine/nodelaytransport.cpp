@@ -34,8 +34,8 @@ OFBool CancellableConnection::networkDataAvailable(int timeout) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             cancellation().waitDeadline(own) - Clock::now());
         pollfd socket{getSocket(), POLLIN, 0};
-        const int wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
-            0, std::min(left, kSlice).count()));
+        const int wait = static_cast<int>(
+            std::max<std::chrono::milliseconds::rep>(0, std::min(left, kSlice).count()));
         const int ready = poll(&socket, 1, wait);
         if (ready > 0)
             return OFTrue;

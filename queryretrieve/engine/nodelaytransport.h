@@ -18,8 +18,7 @@ public:
 
 class CancellableConnection : public DcmTCPConnection {
 public:
-    explicit CancellableConnection(DcmNativeSocketType openSocket)
-        : DcmTCPConnection(openSocket) {}
+    explicit CancellableConnection(DcmNativeSocketType openSocket) : DcmTCPConnection(openSocket) {}
     // False when nothing arrived within `timeout` seconds or the operation is being cancelled.
     OFBool networkDataAvailable(int timeout) override;
 };

@@ -25,8 +25,7 @@ OFCondition stoppedOnCancelCondition() {
 }
 
 OFCondition unexpectedResponse() {
-    return makeDcmnetCondition(DIMSEC_UNEXPECTEDRESPONSE, OF_error,
-                               "DIMSE: Unexpected Response");
+    return makeDcmnetCondition(DIMSEC_UNEXPECTEDRESPONSE, OF_error, "DIMSE: Unexpected Response");
 }
 
 OFCondition receiveResponse(T_ASC_Association* association, T_ASC_PresentationContextID context,
@@ -44,9 +43,11 @@ OFCondition receiveResponse(T_ASC_Association* association, T_ASC_PresentationCo
             return cancelledCondition();
         T_ASC_PresentationContextID received = 0;
         response = T_DIMSE_Message{};
+        cancel.setWaitingForCommand(true);
         const OFCondition condition =
             DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, settings().timeouts.dimseSeconds,
                                  &received, &response, statusDetail);
+        cancel.setWaitingForCommand(false);
         // A wait cut short by the cancellation: send C-CANCEL, or give up after the grace.
         if (condition == DIMSE_NODATAAVAILABLE && cancel.requested())
             continue;
@@ -63,7 +64,8 @@ OFCondition judgeFinalStatus(const char* service, Uint16 status, const char* sta
 }
 
 OFCondition judgeFinalStatusAfterCancel(const char* service, Uint16 status, const char* text) {
-    if (cancellation().cancelSent() && status == STATUS_FIND_Cancel_MatchingTerminatedDueToCancelRequest)
+    if (cancellation().cancelSent() &&
+        status == STATUS_FIND_Cancel_MatchingTerminatedDueToCancelRequest)
         return stoppedOnCancelCondition();
     return judgeFinalStatus(service, status, text);
 }

@@ -17,8 +17,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 using fendra::test::ArchiveScript;
@@ -294,9 +294,10 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
-    // Cancels after `delay` and gives how long the operation went on after that.
-    std::chrono::milliseconds cancelAfter(std::chrono::milliseconds delay) {
-        std::this_thread::sleep_for(delay);
+    // Cancels once `due` holds and gives how long the operation went on after that.
+    std::chrono::milliseconds cancelWhen(const std::function<bool()>& due) {
+        for (int waited = 0; !due() && waited < 10000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const Clock::time_point asked = Clock::now();
         fendra::engine::cancellation().request();
         thread_.join();
@@ -337,7 +338,8 @@ TEST_F(FaultyArchive, ACancelledFindStopsWithinASecondAndKeepsWhatArrived) {
         StudyRecord* studies = nullptr;
         CancelledOperation query(
             [&] { return kvFendraGetStudyList("KORVA", &peer, nullptr, &studies, nullptr); });
-        EXPECT_LT(query.cancelAfter(std::chrono::milliseconds(400)).count(), 1000);
+        // Once the answers are flowing (or the archive hangs after its first ones).
+        EXPECT_LT(query.cancelWhen([&] { return archive.pendingSent() >= 20; }).count(), 1000);
         EXPECT_EQ(query.result(), 0);
         const int kept = countStudies(studies);
         EXPECT_GT(kept, 0);
@@ -364,7 +366,7 @@ TEST_F(FaultyArchive, ACancelledMoveStopsWithinASecond) {
         const DicomPeer peer = peerAt(archive.port());
         CancelledOperation move(
             [&] { return kvFendraMove("KORVA", &peer, "DEST", nullptr, "1.2", "1.2.3", nullptr); });
-        EXPECT_LT(move.cancelAfter(std::chrono::milliseconds(300)).count(), 1000);
+        EXPECT_LT(move.cancelWhen([&] { return archive.pendingSent() >= 2; }).count(), 1000);
         EXPECT_EQ(move.result(), 0);
         archive.join();
         EXPECT_TRUE(archive.cancelReceived());

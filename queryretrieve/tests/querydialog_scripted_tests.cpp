@@ -112,15 +112,20 @@ protected:
     int rows(int id) { return list(id)->model()->rowCount(); }
     QString status() { return control<QLabel>(*dialog_, 1065)->text(); }
 
-    // Presses the close button (it reads "Abort") `delay` after the command starts; gives how
-    // long the command went on after the press.
-    qint64 abortAfter(int delayMs, QPushButton* command) {
+    // Presses the close button (it reads "Abort") once the archive has sent `pending` pending
+    // responses to the command; gives how long the command went on after the press.
+    qint64 abortWhenAnswered(int pending, QPushButton* command) {
         QElapsedTimer sinceAbort;
-        QTimer::singleShot(delayMs, [&] {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (archive_->pendingSent() < pending)
+                return;
+            watch.stop();
             EXPECT_EQ(button(2)->text(), "Abort");
             sinceAbort.start();
             button(2)->click();
         });
+        watch.start(5);
         command->click();
         EXPECT_TRUE(sinceAbort.isValid());
         return sinceAbort.elapsed();
@@ -174,7 +179,7 @@ TEST_F(DialogOnScriptedArchive, AbortDuringUpdateStopsWithinASecondAndKeepsWhatA
         script.ignoreCancel = c.ignoreCancel;
         script.silentAfterMatches = c.silentAfter;
         open(std::move(script));
-        EXPECT_LT(abortAfter(400, button(1063)), 1000);
+        EXPECT_LT(abortWhenAnswered(20, button(1063)), 1000);
         EXPECT_GT(rows(1001), 0);
         EXPECT_LT(rows(1001), 2500);
         EXPECT_EQ(rows(1026), 0); // no series asked for after the abort
@@ -198,7 +203,7 @@ TEST_F(DialogOnScriptedArchive, AbortDuringAMoveCancelsItWithinASecondAndMovesNo
     button(1063)->click();
     ASSERT_EQ(rows(1027), 3);
     const int queries = archive_->requests();
-    EXPECT_LT(abortAfter(400, button(1007)), 1000);
+    EXPECT_LT(abortWhenAnswered(archive_->pendingSent() + 2, button(1007)), 1000);
     EXPECT_EQ(status(), "Ready");
     EXPECT_EQ(ui_.beeps, 0); // an abort is no retrieve error
     EXPECT_EQ(button(2)->text(), "Close");
@@ -250,14 +255,12 @@ TEST_F(DialogOnScriptedArchive, ClicksQueuedWhileASelectionAsksCannotRun) {
         // A click on Update and one on the first study wait in the queue for the event loop.
         for (QWidget* target : {static_cast<QWidget*>(button(1063)), list(1001)->viewport()}) {
             const QPointF at(4, 4);
-            QCoreApplication::postEvent(target,
-                                        new QMouseEvent(QEvent::MouseButtonPress, at,
-                                                        target->mapToGlobal(at), Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(target,
-                                        new QMouseEvent(QEvent::MouseButtonRelease, at,
-                                                        target->mapToGlobal(at), Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         }
     };
     list(1001)->setCurrentIndex(list(1001)->model()->index(2, 0));

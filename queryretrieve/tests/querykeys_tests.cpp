@@ -90,8 +90,8 @@ TEST(QueryKeys, MoveOfAWholeSeriesIsAskedAtSeriesLevelAndOfAnImageAtImageLevel) 
         const char* level;
         std::size_t keys;
     } cases[] = {
-        {nullptr, nullptr, "SERIES", 3},   // no empty SOP Instance UID: it is no unique key
-        {"P1", nullptr, "SERIES", 4},      // the patient ID goes with it when given
+        {nullptr, nullptr, "SERIES", 3}, // no empty SOP Instance UID: it is no unique key
+        {"P1", nullptr, "SERIES", 4},    // the patient ID goes with it when given
         {nullptr, "1.2.3.4.5", "IMAGE", 4},
         {"P1", "1.2.3.4.5", "IMAGE", 5},
     };

@@ -161,9 +161,8 @@ void ScriptedArchive::serveAssociation(T_ASC_Association* association) {
     }
 }
 
-void ScriptedArchive::serveFind(T_ASC_Association* association,
-                                T_ASC_PresentationContextID context, T_DIMSE_C_FindRQ& request,
-                                DcmDataset& identifier) {
+void ScriptedArchive::serveFind(T_ASC_Association* association, T_ASC_PresentationContextID context,
+                                T_DIMSE_C_FindRQ& request, DcmDataset& identifier) {
     const std::string level = levelOf(identifier);
     std::vector<DcmDataset*> answers;
     for (DcmDataset& match : script_.matches) {
@@ -185,12 +184,13 @@ void ScriptedArchive::serveFind(T_ASC_Association* association,
             cutAssociation_ = true;
             return;
         }
+        ++pendingSent_;
     }
     sendFindResponse(association, context, &request, script_.findStatus, nullptr);
 }
 
-void ScriptedArchive::serveMove(T_ASC_Association* association,
-                                T_ASC_PresentationContextID context, T_DIMSE_C_MoveRQ& request) {
+void ScriptedArchive::serveMove(T_ASC_Association* association, T_ASC_PresentationContextID context,
+                                T_DIMSE_C_MoveRQ& request) {
     {
         std::lock_guard lock(mutex_);
         moveDestination_ = request.MoveDestination;
@@ -215,6 +215,7 @@ void ScriptedArchive::serveMove(T_ASC_Association* association,
             cutAssociation_ = true;
             return;
         }
+        ++pendingSent_;
     }
     if (script_.moveFailedCount) {
         response.opts |= O_MOVE_NUMBEROFFAILEDSUBOPERATIONS |
@@ -252,8 +253,8 @@ void ScriptedArchive::keepSilent(T_ASC_Association* association) {
     while (std::chrono::steady_clock::now() < end) {
         T_DIMSE_Message message{};
         T_ASC_PresentationContextID context = 0;
-        const OFCondition condition = DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, 1,
-                                                           &context, &message, nullptr);
+        const OFCondition condition =
+            DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, 1, &context, &message, nullptr);
         if (condition.good() && message.CommandField == DIMSE_C_CANCEL_RQ) {
             cancelReceived_ = true;
             continue;

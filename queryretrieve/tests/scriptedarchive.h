@@ -63,6 +63,8 @@ public:
     bool abortedByRequestor() const { return abortedByRequestor_; }
     // C-FIND and C-MOVE requests received so far.
     int requests() const { return requests_; }
+    // Pending C-FIND and C-MOVE responses sent so far.
+    int pendingSent() const { return pendingSent_; }
 
 private:
     void serve(T_ASC_Network* network);
@@ -89,6 +91,7 @@ private:
     std::atomic<bool> cancelReceived_{false};
     std::atomic<bool> abortedByRequestor_{false};
     std::atomic<int> requests_{0};
+    std::atomic<int> pendingSent_{0};
     bool cutAssociation_ = false; // the exchange ended the association (serving thread only)
 };
 
