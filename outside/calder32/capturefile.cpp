@@ -1,5 +1,7 @@
 #include "capturefile.h"
 
+#include "implementationidentity.h"
+
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctk.h>
 #include <dcmtk/dcmjpeg/djencode.h>
@@ -18,8 +20,6 @@
 namespace calder {
 namespace {
 
-constexpr const char* kImplementationClassUid = "1.2.999.5.71.3.0.3.3.1";
-constexpr const char* kImplementationVersionName = "KORVA_DCMTK_331";
 // Frames of a multi-frame capture are shown one after another at this pace.
 constexpr const char* kFrameTimeMs = "100";
 constexpr int kJpegQuality = 90;
@@ -204,10 +204,11 @@ QString saveAndRename(DcmFileFormat& file, E_TransferSyntax syntax, const std::s
     OFCondition status = file.validateMetaInfo(syntax, EWM_createNewMeta);
     DcmMetaInfo* meta = file.getMetaInfo();
     if (status.good())
-        status = meta->putAndInsertString(DCM_ImplementationClassUID, kImplementationClassUid);
-    if (status.good())
         status =
-            meta->putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName);
+            meta->putAndInsertString(DCM_ImplementationClassUID, korva::kImplementationClassUid);
+    if (status.good())
+        status = meta->putAndInsertString(DCM_ImplementationVersionName,
+                                          korva::kImplementationVersionName);
     if (status.good())
         status =
             meta->computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit);

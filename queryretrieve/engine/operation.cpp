@@ -1,5 +1,6 @@
 #include "queryretrieve/engine/operation.h"
 
+#include "implementationidentity.h"
 #include "queryretrieve/engine/enginelog.h"
 #include "queryretrieve/engine/enginesettings.h"
 #include "queryretrieve/engine/exchanges.h"
@@ -20,8 +21,6 @@ namespace fendra::engine {
 
 namespace {
 
-const char* const kImplementationClassUid = "1.2.999.5.71.3.0.3.3.1";
-const char* const kImplementationVersionName = "KORVA_DCMTK_331";
 const int kMaxReceivePdu = 16384;
 
 void writeRequestHeader() {
@@ -61,9 +60,9 @@ OFCondition addPresentationContext(T_ASC_Parameters* params, T_ASC_PresentationC
 }
 
 bool configureParameters(T_ASC_Parameters* params, const OperationRequest& request) {
-    OFStandard::strlcpy(params->ourImplementationClassUID, kImplementationClassUid,
+    OFStandard::strlcpy(params->ourImplementationClassUID, korva::kImplementationClassUid,
                         sizeof params->ourImplementationClassUID);
-    OFStandard::strlcpy(params->ourImplementationVersionName, kImplementationVersionName,
+    OFStandard::strlcpy(params->ourImplementationVersionName, korva::kImplementationVersionName,
                         sizeof params->ourImplementationVersionName);
     const bool move = request.kind == OperationKind::Move;
     ASC_setAPTitles(params, request.callingAE.c_str(), request.calledAE.c_str(),

@@ -1,5 +1,6 @@
 #include "part10_writer.h"
 
+#include "implementationidentity.h"
 #include "sample_uids.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -18,10 +19,11 @@ void writePart10(const DcmDataset& dataset, const std::filesystem::path& path,
     OFCondition status = file.validateMetaInfo(transferSyntax, EWM_createNewMeta);
     DcmMetaInfo* meta = file.getMetaInfo();
     if (status.good())
-        status = meta->putAndInsertString(DCM_ImplementationClassUID, kImplementationClassUid);
-    if (status.good())
         status =
-            meta->putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName);
+            meta->putAndInsertString(DCM_ImplementationClassUID, korva::kImplementationClassUid);
+    if (status.good())
+        status = meta->putAndInsertString(DCM_ImplementationVersionName,
+                                          korva::kImplementationVersionName);
     if (status.good())
         status =
             meta->computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit);

@@ -13,8 +13,4 @@ std::string frameOfReferenceUid(int study);
 // The SOP Instance UID of the DICOMDIR itself.
 std::string dicomDirUid();
 
-// What the files' meta information names as their writer.
-inline constexpr const char* kImplementationClassUid = "1.2.999.5.71.3.0.3.3.1";
-inline constexpr const char* kImplementationVersionName = "KORVA_DCMTK_331";
-
 } // namespace korva::samplestudy
