@@ -40,6 +40,11 @@ int run(tavion::CTavionApp& app) {
     }
     if (!app.initInstance(options, tavion::defaultSessionLogPath()))
         return 1;
+    if (options.print) {
+        const bool printed = app.printOpenDocuments();
+        app.exitInstance();
+        return printed ? 0 : 1;
+    }
     if (!options.screenshotPath.isEmpty())
         saveScreenshotLater(app, options.screenshotPath);
     const int status = app.exec();

@@ -13,6 +13,10 @@ StartOptions parseCommandLine(const QStringList& arguments) {
             onlyFiles = true;
         } else if (argument == QStringLiteral("--help")) {
             options.help = true;
+        } else if (argument == QStringLiteral("--print")) {
+            // Printing from the command line shows no start-up picture.
+            options.print = true;
+            options.showSplash = false;
         } else if (argument == QStringLiteral("--no-splash")) {
             options.showSplash = false;
         } else if (argument.startsWith(QStringLiteral("--screenshot="))) {
@@ -33,10 +37,11 @@ StartOptions parseCommandLine(const QStringList& arguments) {
 
 QString commandLineHelp() {
     return QStringLiteral(
-        "Usage: tavion32 [--no-splash] [--screenshot FILE] [--] [IMAGE ...]\n"
+        "Usage: tavion32 [--print] [--no-splash] [--screenshot FILE] [--] [IMAGE ...]\n"
         "Tavion, the Korva DICOM image viewer. Opens each IMAGE given; when one cannot be\n"
         "opened the program ends (exit status 1).\n"
         "\n"
+        "  --print            print each IMAGE on the default printer, then end\n"
         "  --no-splash        start without the start-up picture\n"
         "  --screenshot FILE  save a PNG of the main window once it is shown, then end\n"
         "  --help             show this text\n");

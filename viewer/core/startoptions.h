@@ -1,5 +1,5 @@
 // What the viewer's command line asks for: the files to open, whether the splash may show, and
-// our own switches (--no-splash, --screenshot FILE, --help).
+// our own switches (--print, --no-splash, --screenshot FILE, --help).
 #pragma once
 
 #include <QString>
@@ -9,6 +9,7 @@ namespace tavion {
 
 struct StartOptions {
     QStringList files;      // opened in order; the program ends when one fails
+    bool print = false; // the files are printed on the printer of Print Setup, then the run ends
     bool showSplash = true;
     QString screenshotPath; // the main window is saved there once shown, then the program ends
     bool help = false;

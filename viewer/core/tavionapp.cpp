@@ -137,6 +137,15 @@ QPrinter& CTavionApp::printer() {
     return *printer_;
 }
 
+bool CTavionApp::printOpenDocuments() {
+    if (!mainFrame_)
+        return false;
+    for (CChildFrame* child : mainFrame_->childFrames())
+        if (!child->view()->print(&printer()))
+            return false;
+    return true;
+}
+
 std::vector<CommandTarget*> CTavionApp::commandChain() {
     std::vector<CommandTarget*> chain;
     if (mainFrame_) {

@@ -52,6 +52,9 @@ public:
 
     // The printer of Print Setup, shared by printing and print preview.
     QPrinter& printer();
+    // Prints every open document on printer(), as the command line's --print asks; false when
+    // one cannot be printed.
+    bool printOpenDocuments();
     const RecentFileList& recentFiles() const { return recentFiles_; }
     // The Open dialog's filter index of this run (1 at start).
     int openFilterIndex() const { return openFilterIndex_; }

@@ -539,14 +539,14 @@ void CTavionView::copyToClipboard() {
 
 // ---- Printing
 
-void CTavionView::print(QPrinter* printer) {
+bool CTavionView::print(QPrinter* printer) {
     QPainter painter(printer);
     if (!painter.isActive())
-        return;
+        return false;
     const QImage& image = picture();
     if (image.isNull()) {
         drawPlaceholder(painter);
-        return;
+        return true;
     }
     const long pageWidth = painter.device()->width();
     const long pageHeight = painter.device()->height();
@@ -567,6 +567,7 @@ void CTavionView::print(QPrinter* printer) {
                        static_cast<int>((pageHeight - printedHeight) / 2),
                        static_cast<int>(printedWidth), static_cast<int>(printedHeight));
     painter.drawImage(target, image);
+    return true;
 }
 
 void CTavionView::printWithDialog() {

@@ -39,7 +39,8 @@ public:
     // Forgets the converted picture, so that the next paint asks the image again.
     void refreshPicture();
     // The current frame fitted to the printer's page and centred, without the overlay.
-    void print(QPrinter* printer);
+    // False when the printer cannot be started.
+    bool print(QPrinter* printer);
     // Export loops: the progress bar instead of the text overlay, and each frame shown as it
     // is written.
     void setExportProgress(bool shown);

@@ -15,6 +15,8 @@
 #include "viewer/core/splashwnd.h"
 #include "viewer/core/taviondoc.h"
 
+#include <QFile>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -100,6 +102,22 @@ TEST_F(Application, OpensEachFileOfTheCommandLineAndEndsWhenOneFails) {
     StartOptions failing;
     failing.files = {first, QString::fromStdString((dir / "missing.dcm").string())};
     EXPECT_FALSE(viewerApp().initInstance(failing, {}));
+}
+
+TEST_F(Application, PrintsTheDocumentsOfTheCommandLine) {
+    start({file("first.dcm"), file("second.dcm")});
+    QPrinter& printer = viewerApp().printer();
+    const QString pdf = QString::fromStdString((dir / "printed.pdf").string());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(viewerApp().printOpenDocuments());
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF-"));
+
+    // A printer that cannot start fails the run.
+    printer.setOutputFileName(QString::fromStdString((dir / "missing" / "x.pdf").string()));
+    EXPECT_FALSE(viewerApp().printOpenDocuments());
 }
 
 TEST_F(Application, OpenCommandOpensADocumentOnceAndRemembersItsDirectoryAndFilter) {

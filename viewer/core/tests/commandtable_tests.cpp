@@ -147,26 +147,29 @@ TEST(StartOptions, CommandLines) {
         QStringList arguments;
         QStringList files;
         bool splash;
+        bool print;
         QString screenshot;
         bool help;
         bool error;
     } cases[] = {
-        {{}, {}, true, {}, false, false},
-        {{"a.dcm", "b.dcm"}, {"a.dcm", "b.dcm"}, true, {}, false, false},
-        {{"--no-splash", "a.dcm"}, {"a.dcm"}, false, {}, false, false},
-        {{"--screenshot", "s.png", "a.dcm"}, {"a.dcm"}, true, "s.png", false, false},
-        {{"--screenshot=s.png"}, {}, true, "s.png", false, false},
-        {{"--", "--no-splash"}, {"--no-splash"}, true, {}, false, false},
-        {{"--help"}, {}, true, {}, true, false},
-        {{"--screenshot"}, {}, true, {}, false, true},
-        {{"--screenshot="}, {}, true, {}, false, true},
-        {{"--bogus"}, {}, true, {}, false, true},
+        {{}, {}, true, false, {}, false, false},
+        {{"a.dcm", "b.dcm"}, {"a.dcm", "b.dcm"}, true, false, {}, false, false},
+        {{"--no-splash", "a.dcm"}, {"a.dcm"}, false, false, {}, false, false},
+        {{"--screenshot", "s.png", "a.dcm"}, {"a.dcm"}, true, false, "s.png", false, false},
+        {{"--screenshot=s.png"}, {}, true, false, "s.png", false, false},
+        {{"--", "--no-splash"}, {"--no-splash"}, true, false, {}, false, false},
+        {{"--help"}, {}, true, false, {}, true, false},
+        {{"--screenshot"}, {}, true, false, {}, false, true},
+        {{"--screenshot="}, {}, true, false, {}, false, true},
+        {{"--bogus"}, {}, true, false, {}, false, true},
+        {{"--print", "a.dcm"}, {"a.dcm"}, false, true, {}, false, false},
     };
     for (const auto& c : cases) {
         const StartOptions options = parseCommandLine(c.arguments);
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(options.files, c.files);
         EXPECT_EQ(options.showSplash, c.splash);
+        EXPECT_EQ(options.print, c.print);
         EXPECT_EQ(options.screenshotPath, c.screenshot);
         EXPECT_EQ(options.help, c.help);
         EXPECT_EQ(!options.error.isEmpty(), c.error);
