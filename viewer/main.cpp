@@ -43,6 +43,8 @@ int run(tavion::CTavionApp& app) {
     if (options.print) {
         const bool printed = app.printOpenDocuments();
         app.exitInstance();
+        if (!printed)
+            std::fputs("tavion32: the default printer cannot print\n", stderr);
         return printed ? 0 : 1;
     }
     if (!options.screenshotPath.isEmpty())
