@@ -1,6 +1,6 @@
 #include "capturefile.h"
 
-#include "implementationidentity.h"
+#include "dicomfilewriter.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctk.h>
@@ -201,17 +201,7 @@ QString saveAndRename(DcmFileFormat& file, E_TransferSyntax syntax, const std::s
                  QString::fromLocal8Bit(std::strerror(errno)));
     ::close(descriptor);
 
-    OFCondition status = file.validateMetaInfo(syntax, EWM_createNewMeta);
-    DcmMetaInfo* meta = file.getMetaInfo();
-    if (status.good())
-        status =
-            meta->putAndInsertString(DCM_ImplementationClassUID, korva::kImplementationClassUid);
-    if (status.good())
-        status = meta->putAndInsertString(DCM_ImplementationVersionName,
-                                          korva::kImplementationVersionName);
-    if (status.good())
-        status =
-            meta->computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit);
+    OFCondition status = korva::makeSuiteMetaInformation(file, syntax);
     if (status.good())
         status = file.saveFile(temporary.c_str(), syntax, EET_ExplicitLength, EGL_recalcGL,
                                EPD_noChange, 0, 0, EWM_dontUpdateMeta);

@@ -1,6 +1,10 @@
 #include "dicomfilewriter.h"
 
+#include "implementationidentity.h"
 #include "replacingfile.h"
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 
 #include <dcmtk/dcmdata/dcostrmf.h>
 #include <dcmtk/dcmdata/dcwcache.h>
@@ -16,6 +20,21 @@ makeOFConditionConst(kNotRenamed, OFM_dcmdata, 0x7F02, OF_error,
                                    "cannot rename the completed file");
 
 } // namespace
+
+OFCondition makeSuiteMetaInformation(DcmFileFormat& file, E_TransferSyntax xfer) {
+    // The toolkit would name itself as the writer.
+    OFCondition status = file.validateMetaInfo(xfer, EWM_createNewMeta);
+    DcmMetaInfo* meta = file.getMetaInfo();
+    if (status.good())
+        status = meta->putAndInsertString(DCM_ImplementationClassUID, kImplementationClassUid);
+    if (status.good())
+        status =
+            meta->putAndInsertString(DCM_ImplementationVersionName, kImplementationVersionName);
+    if (status.good())
+        status =
+            meta->computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit);
+    return status;
+}
 
 SaveOutcome saveReplacing(DcmFileFormat& file, const std::string& path, E_TransferSyntax xfer,
                           E_GrpLenEncoding groupLength, E_PaddingEncoding padding) {

@@ -2,6 +2,7 @@
 
 #include "contracts/morvel32.h"
 #include "viewer/browsers/browsermessage.h"
+#include "viewer/browsers/recordtext.h"
 
 #include <cstdio>
 #include <memory>
@@ -17,20 +18,6 @@ void logLine(const QByteArray& line) {
     std::fputs(line.constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-QString text(const DCT_Node& record, ElementIdType id, const QString& absent,
-             bool* present = nullptr) {
-    const DCT_Node* node = record.FindNode(id);
-    if (present) {
-        *present = node != nullptr;
-    }
-    if (!node) {
-        return absent;
-    }
-    char value[256] = {};
-    node->GetValue(value, sizeof value);
-    return QString::fromLatin1(value);
 }
 
 // A missing offset reads as 0: the end of a chain, or no lower level.
@@ -113,9 +100,9 @@ const DCT_Node* DicomDirReader::lowerRecord(const DCT_Node& record, const char* 
 void DicomDirReader::walkPatients(const DCT_Node* record) {
     for (; record; record = nextRecord(*record, "DICOMDIR parsing error: next patient not found")) {
         bool namePresent = false;
-        const QString name = text(*record, dcPatientName, {}, &namePresent);
-        CBrowsePatient& patient = findOrAddPatient(state_.tree, text(*record, dcPatientID, {}),
-                                                   shownPatientName(name, namePresent));
+        const QString name = recordText(*record, dcPatientName, {}, &namePresent);
+        CBrowsePatient& patient = findOrAddPatient(
+            state_.tree, recordText(*record, dcPatientID, {}), shownPatientName(name, namePresent));
         if (const DCT_Node* lower =
                 lowerRecord(*record, "DICOMDIR parsing error: Study item not found ")) {
             walkStudies(lower, patient);
@@ -128,9 +115,9 @@ void DicomDirReader::walkPatients(const DCT_Node* record) {
 void DicomDirReader::walkStudies(const DCT_Node* record, CBrowsePatient& patient) {
     for (; record; record = nextRecord(*record, "DICOMDIR parsing error: next study not found")) {
         CBrowseStudy study;
-        study.date = text(*record, dcStudyDate, {});
-        study.manufacturer = text(*record, dcManufacturer, {});
-        study.studyUid = text(*record, dcStudyInstanceUID, QStringLiteral("no study UID"));
+        study.date = recordText(*record, dcStudyDate, {});
+        study.manufacturer = recordText(*record, dcManufacturer, {});
+        study.studyUid = recordText(*record, dcStudyInstanceUID, QStringLiteral("no study UID"));
         CBrowseStudy& found = findOrAddStudy(patient, std::move(study));
         if (const DCT_Node* lower =
                 lowerRecord(*record, "DICOMDIR parsing error: Series item not found ")) {
@@ -144,12 +131,13 @@ void DicomDirReader::walkStudies(const DCT_Node* record, CBrowsePatient& patient
 void DicomDirReader::walkSeries(const DCT_Node* record, CBrowseStudy& study) {
     for (; record; record = nextRecord(*record, "DICOMDIR parsing error: next series not found")) {
         CBrowseSeries series;
-        series.description = text(*record, dcSeriesDescription, {});
-        series.seriesUid = text(*record, dcSeriesInstanceUID, QStringLiteral("no series UID"));
+        series.description = recordText(*record, dcSeriesDescription, {});
+        series.seriesUid =
+            recordText(*record, dcSeriesInstanceUID, QStringLiteral("no series UID"));
         bool added = false;
         CBrowseSeries& found = findOrAddSeries(study, std::move(series), &added);
         if (added) {
-            study.modality = text(*record, dcModality, {});
+            study.modality = recordText(*record, dcModality, {});
         }
         if (const DCT_Node* lower =
                 lowerRecord(*record, "DICOMDIR parsing error: Image item not found ")) {
@@ -168,9 +156,9 @@ void DicomDirReader::walkImages(const DCT_Node* record, CBrowseSeries& series) {
             return node ? node->GetDSIntValue() : 0;
         }();
         image.imageUid =
-            text(*record, dcReferencedSOPInstanceUIDInFile, QStringLiteral("no image UID"));
+            recordText(*record, dcReferencedSOPInstanceUIDInFile, QStringLiteral("no image UID"));
         bool fileIdPresent = false;
-        const QString fileId = text(*record, dcReferencedFileID, {}, &fileIdPresent);
+        const QString fileId = recordText(*record, dcReferencedFileID, {}, &fileIdPresent);
         const QString resolved = fileIdPresent ? resolver_->resolve(fileId) : QString();
         image.path = resolved.isEmpty() ? directory_ + u'/' + QLatin1String(kNoFileId) : resolved;
         image.fileName = image.path.mid(image.path.lastIndexOf(u'/') + 1);

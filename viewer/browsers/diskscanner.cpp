@@ -1,6 +1,7 @@
 #include "viewer/browsers/diskscanner.h"
 
 #include "contracts/morvel32.h"
+#include "viewer/browsers/recordtext.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -23,21 +24,6 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 using Directory = std::unique_ptr<DIR, DirCloser>;
-
-// The text of `id` (at most 255 bytes, as the browsers always read them), or `absent`.
-QString text(const DCT_Node& root, ElementIdType id, const QString& absent,
-             bool* present = nullptr) {
-    const DCT_Node* node = root.FindNode(id);
-    if (present) {
-        *present = node != nullptr;
-    }
-    if (!node) {
-        return absent;
-    }
-    char value[256] = {};
-    node->GetValue(value, sizeof value);
-    return QString::fromLatin1(value);
-}
 
 int integer(const DCT_Node& root, ElementIdType id, int absent) {
     const DCT_Node* node = root.FindNode(id);
@@ -167,26 +153,26 @@ bool DiskScanner::checkFile(const QString& dir, const QString& name) {
     if (!root) {
         return false;
     }
-    if (text(*root, dcMediaStorageSOPClassUID, QStringLiteral("?")) ==
+    if (recordText(*root, dcMediaStorageSOPClassUID, QStringLiteral("?")) ==
         QLatin1String(kDicomDirClassUid)) {
         return false;
     }
 
     bool namePresent = false;
-    const QString name0010 = text(*root, dcPatientName, {}, &namePresent);
-    CBrowsePatient& patient = findOrAddPatient(state_.tree, text(*root, dcPatientID, {}),
+    const QString name0010 = recordText(*root, dcPatientName, {}, &namePresent);
+    CBrowsePatient& patient = findOrAddPatient(state_.tree, recordText(*root, dcPatientID, {}),
                                                shownPatientName(name0010, namePresent));
 
     CBrowseStudy study;
-    study.date = text(*root, dcStudyDate, {});
-    study.modality = text(*root, dcModality, {});
-    study.manufacturer = text(*root, dcManufacturer, {});
-    study.studyUid = text(*root, dcStudyInstanceUID, QStringLiteral("no study UID"));
+    study.date = recordText(*root, dcStudyDate, {});
+    study.modality = recordText(*root, dcModality, {});
+    study.manufacturer = recordText(*root, dcManufacturer, {});
+    study.studyUid = recordText(*root, dcStudyInstanceUID, QStringLiteral("no study UID"));
     CBrowseStudy& foundStudy = findOrAddStudy(patient, std::move(study));
 
     CBrowseSeries series;
-    series.description = text(*root, dcSeriesDescription, {});
-    series.seriesUid = text(*root, dcSeriesInstanceUID, QStringLiteral("no series UID"));
+    series.description = recordText(*root, dcSeriesDescription, {});
+    series.seriesUid = recordText(*root, dcSeriesInstanceUID, QStringLiteral("no series UID"));
     CBrowseSeries& foundSeries = findOrAddSeries(foundStudy, std::move(series));
 
     CBrowseImage image;
@@ -194,8 +180,9 @@ bool DiskScanner::checkFile(const QString& dir, const QString& name) {
     image.rows = unsignedShort(*root, dcRows);
     image.columns = unsignedShort(*root, dcColumns);
     image.frames = integer(*root, dcNumberOfFrames, 1);
-    image.photometric = text(*root, dcPhotometricInterpretation, QStringLiteral("no Photo. info"));
-    image.imageUid = text(*root, dcSOPInstanceUID, QStringLiteral("no image UID"));
+    image.photometric =
+        recordText(*root, dcPhotometricInterpretation, QStringLiteral("no Photo. info"));
+    image.imageUid = recordText(*root, dcSOPInstanceUID, QStringLiteral("no image UID"));
     image.fileName = name;
     image.path = path;
     if (!addImage(foundSeries, std::move(image))) {
