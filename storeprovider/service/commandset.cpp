@@ -43,7 +43,13 @@ OFCondition parseCommandSet(const std::vector<unsigned char>& bytes, T_DIMSE_Mes
     buffer.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
     buffer.setEos();
     cmd.transferInit();
-    OFCondition cond = cmd.read(buffer, EXS_LittleEndianImplicit, EGL_noChange);
+    OFCondition cond = DIMSE_PARSEFAILED;
+    try {
+        cond = cmd.read(buffer, EXS_LittleEndianImplicit, EGL_noChange);
+    } catch (...) {
+        // The toolkit throws on some malformed values; a peer's bytes must never end the provider.
+        cond = DIMSE_PARSEFAILED;
+    }
     cmd.transferEnd();
     buffer.releaseBuffer();
     if (cond.bad())

@@ -40,7 +40,15 @@ void DataSetAssembly::add(const void* data, std::size_t length, bool last) {
     buffer_.setBuffer(data, static_cast<offile_off_t>(length));
     if (last)
         buffer_.setEos();
-    const OFCondition cond = target_.read(buffer_, xfer_, EGL_noChange);
+    OFCondition cond = EC_IllegalCall;
+    try {
+        cond = target_.read(buffer_, xfer_, EGL_noChange);
+    } catch (...) {
+        // The toolkit throws on some malformed values (a directory record's type, for one);
+        // a peer's bytes must never end the provider.
+        buffer_.releaseBuffer();
+        return refuse(AssemblyOutcome::Malformed);
+    }
     buffer_.releaseBuffer();
     if (cond.bad() && cond != EC_StreamNotifyClient)
         return refuse(AssemblyOutcome::Malformed);

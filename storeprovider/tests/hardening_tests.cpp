@@ -153,9 +153,13 @@ TEST(HostilePeer, TwoSendersStoringTheSameInstanceLeaveOneCompleteCopy) {
     ASSERT_TRUE(source.getDataset()->findAndGetUint16Array(DCM_PixelData, sourcePixels, &pixelCount).good());
     const std::vector<Uint16> expectedPixels(sourcePixels, sourcePixels + pixelCount);
 
-    auto sender = [&](const char* patient) {
-        DcmFileFormat copy(source);
-        copy.getDataset()->putAndInsertString(DCM_PatientName, patient);
+    // Each sender's copy is made here: copying walks the source's element lists, whose cursor
+    // two threads must not move at once.
+    DcmFileFormat firstCopy(source);
+    firstCopy.getDataset()->putAndInsertString(DCM_PatientName, "FIRST^SENDER");
+    DcmFileFormat secondCopy(source);
+    secondCopy.getDataset()->putAndInsertString(DCM_PatientName, "SECOND^SENDER");
+    auto sender = [&](DcmFileFormat* copy) {
         Requestor peer;
         peer.propose(kCt, {kExplicitLittle});
         if (peer.connect(provider.port()).bad())
@@ -163,14 +167,15 @@ TEST(HostilePeer, TwoSendersStoringTheSameInstanceLeaveOneCompleteCopy) {
         int stored = 0;
         for (int i = 0; i < 100; ++i) {
             Uint16 status = 0xFFFF;
-            if (peer.store(*copy.getDataset(), kCt, instance.c_str(), status).good() && status == 0)
+            if (peer.store(*copy->getDataset(), kCt, instance.c_str(), status).good() &&
+                status == 0)
                 ++stored;
         }
         peer.release();
         return stored;
     };
-    auto first = std::async(std::launch::async, sender, "FIRST^SENDER");
-    auto second = std::async(std::launch::async, sender, "SECOND^SENDER");
+    auto first = std::async(std::launch::async, sender, &firstCopy);
+    auto second = std::async(std::launch::async, sender, &secondCopy);
     // Whenever the file is there meanwhile, it is one sender's whole copy.
     int looks = 0;
     while (first.wait_for(0s) != std::future_status::ready ||
