@@ -32,7 +32,7 @@ Bytes readFile(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-struct ImageSpec {
+struct ImageLayout {
     const char* photometric = "MONOCHROME2";
     unsigned short bitsAllocated = 8;
     unsigned short rows = 3;
@@ -51,12 +51,11 @@ unsigned char patternByte(std::size_t i)
     return static_cast<unsigned char>(1 + i % 251);
 }
 
-Bytes patternPixels(const ImageSpec& spec)
-{
-    std::size_t size = spec.storedBytes;
+Bytes patternPixels(const ImageLayout& layout) {
+    std::size_t size = layout.storedBytes;
     if (size == 0)
-        size = std::size_t(spec.rows) * spec.columns * spec.samples * spec.frames *
-               (spec.bitsAllocated / 8);
+        size = std::size_t(layout.rows) * layout.columns * layout.samples * layout.frames *
+               (layout.bitsAllocated / 8);
     Bytes pixels(size);
     for (std::size_t i = 0; i < size; ++i)
         pixels[i] = patternByte(i);
@@ -64,8 +63,7 @@ Bytes patternPixels(const ImageSpec& spec)
 }
 
 // A small uncompressed secondary capture.
-void writeImage(const fs::path& path, const ImageSpec& spec)
-{
+void writeImage(const fs::path& path, const ImageLayout& layout) {
     DcmFileFormat file;
     DcmDataset& data = *file.getDataset();
     char uid[100];
@@ -78,21 +76,21 @@ void writeImage(const fs::path& path, const ImageSpec& spec)
                             dcmGenerateUniqueIdentifier(uid, "1.2.999.5.71.3.9.15"));
     data.putAndInsertString(DCM_Modality, "OT");
     data.putAndInsertString(DCM_PatientName, "Real^Patient");
-    if (spec.withPatientId)
+    if (layout.withPatientId)
         data.putAndInsertString(DCM_PatientID, "REAL-0001");
-    data.putAndInsertString(DCM_PhotometricInterpretation, spec.photometric);
-    data.putAndInsertUint16(DCM_SamplesPerPixel, spec.samples);
-    if (spec.samples > 1)
+    data.putAndInsertString(DCM_PhotometricInterpretation, layout.photometric);
+    data.putAndInsertUint16(DCM_SamplesPerPixel, layout.samples);
+    if (layout.samples > 1)
         data.putAndInsertUint16(DCM_PlanarConfiguration, 0);
-    data.putAndInsertUint16(DCM_Rows, spec.rows);
-    data.putAndInsertUint16(DCM_Columns, spec.columns);
-    data.putAndInsertUint16(DCM_BitsAllocated, spec.bitsAllocated);
-    data.putAndInsertUint16(DCM_BitsStored, spec.bitsAllocated);
-    data.putAndInsertUint16(DCM_HighBit, spec.bitsAllocated - 1);
+    data.putAndInsertUint16(DCM_Rows, layout.rows);
+    data.putAndInsertUint16(DCM_Columns, layout.columns);
+    data.putAndInsertUint16(DCM_BitsAllocated, layout.bitsAllocated);
+    data.putAndInsertUint16(DCM_BitsStored, layout.bitsAllocated);
+    data.putAndInsertUint16(DCM_HighBit, layout.bitsAllocated - 1);
     data.putAndInsertUint16(DCM_PixelRepresentation, 0);
-    if (spec.frames > 1)
-        data.putAndInsertString(DCM_NumberOfFrames, std::to_string(spec.frames).c_str());
-    if (std::string(spec.photometric) == "PALETTE COLOR") {
+    if (layout.frames > 1)
+        data.putAndInsertString(DCM_NumberOfFrames, std::to_string(layout.frames).c_str());
+    if (std::string(layout.photometric) == "PALETTE COLOR") {
         const Uint16 descriptor[] = {256, 0, 8};
         const Uint16 table[256] = {};
         for (const auto& [descriptorTag, dataTag] :
@@ -106,15 +104,15 @@ void writeImage(const fs::path& path, const ImageSpec& spec)
             data.putAndInsertUint16Array(dataTag, table, 256);
         }
     }
-    const Bytes pixels = patternPixels(spec);
-    if (spec.bitsAllocated == 16)
+    const Bytes pixels = patternPixels(layout);
+    if (layout.bitsAllocated == 16)
         data.putAndInsertUint16Array(DCM_PixelData,
                                      reinterpret_cast<const Uint16*>(pixels.data()),
                                      static_cast<unsigned long>(pixels.size() / 2));
     else
         data.putAndInsertUint8Array(DCM_PixelData, pixels.data(),
                                     static_cast<unsigned long>(pixels.size()));
-    ASSERT_TRUE(file.saveFile(path.c_str(), spec.syntax).good()) << path;
+    ASSERT_TRUE(file.saveFile(path.c_str(), layout.syntax).good()) << path;
 }
 
 struct CopyContent {
@@ -143,17 +141,16 @@ CopyContent readCopy(const std::string& path)
 }
 
 // The expected pixels: the pattern with the clipped rectangle set to 0 on every frame.
-Bytes darkened(const ImageSpec& spec, DarkenRect rect)
-{
-    Bytes pixels = patternPixels(spec);
-    const int sample = spec.bitsAllocated / 8;
-    const std::size_t frameBytes = std::size_t(spec.rows) * spec.columns * sample;
-    for (int frame = 0; frame < spec.frames; ++frame)
-        for (int y = std::max(rect.top, 0); y < std::min<int>(rect.bottom, spec.rows); ++y)
-            for (int x = std::max(rect.left, 0); x < std::min<int>(rect.right, spec.columns); ++x)
+Bytes darkened(const ImageLayout& layout, DarkenRect rect) {
+    Bytes pixels = patternPixels(layout);
+    const int sample = layout.bitsAllocated / 8;
+    const std::size_t frameBytes = std::size_t(layout.rows) * layout.columns * sample;
+    for (int frame = 0; frame < layout.frames; ++frame)
+        for (int y = std::max(rect.top, 0); y < std::min<int>(rect.bottom, layout.rows); ++y)
+            for (int x = std::max(rect.left, 0); x < std::min<int>(rect.right, layout.columns); ++x)
                 for (int b = 0; b < sample; ++b)
-                    pixels[frame * frameBytes + (std::size_t(y) * spec.columns + x) * sample + b] =
-                        0;
+                    pixels[frame * frameBytes + (std::size_t(y) * layout.columns + x) * sample +
+                           b] = 0;
     return pixels;
 }
 
@@ -200,7 +197,7 @@ TEST_F(AnonymizerTest, TheSpecifiedSmallImageLosesExactlyTheBytesOfItsRectangle)
 
 struct DarkenCase {
     const char* name;
-    ImageSpec spec;
+    ImageLayout layout;
     DarkenRect rect;
     bool darkens; // false: the pixels stay exactly as they were
 };
@@ -217,14 +214,14 @@ TEST_P(AnonymizerDarken, DarkensTheClippedRectangleOfEveryFrameOrNothing)
 {
     const DarkenCase& c = GetParam();
     const fs::path source = dir_ / "image.dcm";
-    writeImage(source, c.spec);
+    writeImage(source, c.layout);
     const Bytes before = readFile(source);
 
     const AnonymizedCopy copy =
         anonymizeFile(QString::fromStdString(source.string()), "ANON-2", "Anon^Two", c.rect);
     ASSERT_TRUE(copy);
     const CopyContent content = readCopy(copy.path());
-    EXPECT_EQ(content.pixels, c.darkens ? darkened(c.spec, c.rect) : patternPixels(c.spec));
+    EXPECT_EQ(content.pixels, c.darkens ? darkened(c.layout, c.rect) : patternPixels(c.layout));
     EXPECT_EQ(content.patientName, "Anon^Two");
     EXPECT_EQ(content.patientId, "ANON-2");
     EXPECT_EQ(readFile(source), before) << "the source file changed";

@@ -105,9 +105,9 @@ std::vector<QImage> decode(const std::filesystem::path& movie, QSize size) {
 
 class AviBuildTest : public test::ExportViewTest {
 protected:
-    void open(const TestImage& spec) {
+    void open(const TestImage& described) {
         const auto path = dir / "loop.dcm";
-        test::writeGreyImage(path, spec);
+        test::writeGreyImage(path, described);
         ExportViewTest::open(path);
     }
     std::filesystem::path build(std::optional<platform::CompressorChoice> compressor,
@@ -138,13 +138,13 @@ TEST_F(AviBuildTest, UncompressedAndMotionJpegMoviesHoldEveryShownFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestImage spec;
-        spec.columns = 62; // rows padded to 64 bytes in the bitmaps
-        spec.rows = 40;
-        spec.frames = 4;
-        spec.varied = true;
-        spec.frameTime = c.frameTime;
-        open(spec);
+        TestImage described;
+        described.columns = 62; // rows padded to 64 bytes in the bitmaps
+        described.rows = 40;
+        described.frames = 4;
+        described.varied = true;
+        described.frameTime = c.frameTime;
+        open(described);
         const std::vector<QImage> shown = shownFrames();
         ui.titles.clear();
         const auto movie = build(c.compressor, c.name);
@@ -194,9 +194,9 @@ TEST_F(AviBuildTest, ColourFramesKeepTheirColours) {
 }
 
 TEST_F(AviBuildTest, CancelledNameOrCompressorWritesNothing) {
-    TestImage spec;
-    spec.frames = 3;
-    open(spec);
+    TestImage described;
+    described.frames = 3;
+    open(described);
     EXPECT_TRUE(view->onCommand(CmdBuildAvi)); // no file name
     const auto movie = build(std::nullopt);    // no compressor chosen
     EXPECT_FALSE(std::filesystem::exists(movie));
@@ -206,8 +206,8 @@ TEST_F(AviBuildTest, CancelledNameOrCompressorWritesNothing) {
 }
 
 TEST_F(AviBuildTest, AFrameOfABusyDocumentStaysOpen) {
-    TestImage spec;
-    test::writeGreyImage(dir / "busy.dcm", spec);
+    TestImage described;
+    test::writeGreyImage(dir / "busy.dcm", described);
     auto busy = std::make_unique<CTavionDoc>();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(busy->onOpenDocument(QString::fromStdString((dir / "busy.dcm").string())));

@@ -28,9 +28,9 @@ protected:
     korva::test::TempDir dir{"tavion-doc"};
     platform::ScriptedUi ui;
 
-    std::filesystem::path image(const TestImage& spec, const std::string& name = "image.dcm") {
+    std::filesystem::path image(const TestImage& described, const std::string& name = "image.dcm") {
         const auto path = dir / name;
-        writeGreyImage(path, spec);
+        writeGreyImage(path, described);
         return path;
     }
     static QString q(const std::filesystem::path& path) { return QString::fromStdString(path); }
@@ -103,10 +103,10 @@ protected:
     std::vector<WindowPreset> saved = windowPresets();
     ~PresetsTest() override { windowPresets() = saved; }
 
-    std::unique_ptr<CTavionDoc> open(const TestImage& spec) {
+    std::unique_ptr<CTavionDoc> open(const TestImage& described) {
         auto document = std::make_unique<CTavionDoc>();
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(document->onOpenDocument(q(image(spec))));
+        EXPECT_TRUE(document->onOpenDocument(q(image(described))));
         testing::internal::GetCapturedStdout();
         document->image().GetHDib(0); // painted once, as a view does, so the range is known
         return document;

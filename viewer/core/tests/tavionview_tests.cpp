@@ -55,9 +55,9 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    std::filesystem::path grey(const TestImage& spec) {
+    std::filesystem::path grey(const TestImage& described) {
         const auto path = dir / "grey.dcm";
-        test::writeGreyImage(path, spec);
+        test::writeGreyImage(path, described);
         return path;
     }
     QWidget* area() { return view->viewport(); }
