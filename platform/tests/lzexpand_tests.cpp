@@ -13,16 +13,9 @@
 namespace platform {
 namespace {
 
+using korva::test::readFile;
 using korva::test::TempDir;
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary).write(content.data(), std::streamsize(content.size()));
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using korva::test::writeFile;
 
 // Text that repeats with variations and random bytes in turn, so that the compressed stream
 // holds long and short back references as well as runs of literals.

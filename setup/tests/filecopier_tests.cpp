@@ -13,13 +13,9 @@
 namespace setup {
 namespace {
 
+using korva::test::readFile;
 using korva::test::TempDir;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(FileCopier, InstallsEveryFileWithTheSourcesTimesAndProgramsExecutable) {
     Distribution dist;

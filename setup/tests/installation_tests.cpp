@@ -15,14 +15,10 @@
 namespace setup {
 namespace {
 
+using korva::test::readFile;
 namespace fs = std::filesystem;
 using korva::test::ChildProcess;
 using korva::test::TempDir;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(Installation, InstalledProgramsStartFromTheDestination) {
     TempDir dist{"korva-dist"}, dest{"korva-installed"}, home{"korva-home"};

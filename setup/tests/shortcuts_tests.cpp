@@ -10,13 +10,9 @@
 namespace setup {
 namespace {
 
+using korva::test::readFile;
 using korva::test::TempDir;
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // XDG_DATA_HOME and HOME for the lifetime of the object.
 class DataHome {

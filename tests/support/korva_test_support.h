@@ -12,6 +12,11 @@
 
 namespace korva::test {
 
+// The whole content of `path`, empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+// Writes `content` as the whole of `path`.
+void writeFile(const std::filesystem::path& path, const std::string& content);
+
 // A fresh directory under the system temporary directory, removed with its content.
 class TempDir {
 public:

@@ -14,16 +14,9 @@
 namespace distribution {
 namespace {
 
+using korva::test::readFile;
 using korva::test::TempDir;
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary).write(content.data(), std::streamsize(content.size()));
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using korva::test::writeFile;
 
 std::string randomBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);

@@ -34,11 +34,6 @@ protected:
     }
 };
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST_F(TavionProgram, HelpAndUnknownSwitches) {
     const auto help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -70,12 +65,12 @@ TEST_F(TavionProgram, EachRunAppendsItsDatedHeaderToTheSessionLog) {
         "^(Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), (January|February|March|"
         "April|May|June|July|August|September|October|November|December) [0-3][0-9], "
         "[0-9]{4}  at [0-2][0-9]h[0-5][0-9]mn$");
-    std::string before = readAll(log);
+    std::string before = korva::test::readFile(log);
     for (int run = 0; run < 2; ++run) {
         const fs::path picture = dir / ("empty" + std::to_string(run) + ".png");
         const auto result = this->run({"--no-splash", "--screenshot", picture.string()});
         ASSERT_EQ(result.exitCode, 0) << result.output;
-        const std::string after = readAll(log);
+        const std::string after = korva::test::readFile(log);
         ASSERT_GT(after.size(), before.size());
         // Earlier sessions stay; this one starts with its header.
         EXPECT_EQ(after.substr(0, before.size()), before);

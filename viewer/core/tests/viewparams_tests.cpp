@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void writeAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -41,10 +36,10 @@ protected:
 
 TEST_F(ViewParamsFile, DicomFileChangesOnlyItsFirstTwelveBytesAndStaysValid) {
     const fs::path image = copyOfSampleCt();
-    const std::string before = readAll(image);
+    const std::string before = korva::test::readFile(image);
     const auto verifyBefore = korva::test::runCommand({"dciodvfy", image.string()});
     ASSERT_TRUE(saveViewParams(q(image), 400, -1064));
-    const std::string after = readAll(image);
+    const std::string after = korva::test::readFile(image);
     ASSERT_EQ(after.size(), before.size());
     const std::string expectedHead("\x6f\x21\x00\x00\x90\x01\x00\x00\xd8\xfb\xff\xff", 12);
     EXPECT_EQ(after.substr(0, 12), expectedHead);
@@ -78,10 +73,10 @@ TEST_F(ViewParamsFile, OtherFilesGetATvpFileInTheInitialisationForm) {
     const fs::path picture = dir / "scan.v1.bmp";
     writeAll(picture, "BM not a DICOM file");
     ASSERT_TRUE(saveViewParams(q(picture), 400, 1064));
-    EXPECT_EQ(readAll(picture), "BM not a DICOM file");
-    EXPECT_EQ(readAll(dir / "scan.v1.tvp"), "[ViewParam]\nWindowing=400,1064\n");
+    EXPECT_EQ(korva::test::readFile(picture), "BM not a DICOM file");
+    EXPECT_EQ(korva::test::readFile(dir / "scan.v1.tvp"), "[ViewParam]\nWindowing=400,1064\n");
     ASSERT_TRUE(saveViewParams(q(picture), 350, 40));
-    EXPECT_EQ(readAll(dir / "scan.v1.tvp"), "[ViewParam]\nWindowing=350,40\n");
+    EXPECT_EQ(korva::test::readFile(dir / "scan.v1.tvp"), "[ViewParam]\nWindowing=350,40\n");
     const ViewParams read = loadViewParams(q(picture));
     EXPECT_TRUE(read.found);
     EXPECT_EQ(read.width, 350);
@@ -127,12 +122,12 @@ TEST_F(ViewParamsFile, NothingIsStoredForAReadOnlyOrMissingFile) {
     EXPECT_FALSE(saveViewParams(q(dir / "no-such-dir" / "x.png"), 400, 40));
 
     const fs::path image = copyOfSampleCt();
-    const std::string before = readAll(image);
+    const std::string before = korva::test::readFile(image);
     fs::permissions(image, fs::perms::owner_read, fs::perm_options::replace);
     if (QFile(q(image)).open(QIODevice::ReadWrite))
         GTEST_SKIP() << "running with rights that ignore file permissions";
     EXPECT_FALSE(saveViewParams(q(image), 400, 40));
-    EXPECT_EQ(readAll(image), before);
+    EXPECT_EQ(korva::test::readFile(image), before);
 }
 
 } // namespace
