@@ -1,27 +1,43 @@
 // The real distribution: built from the programs of this build, installed by the installer's
-// copy step into a fresh directory, and the installed programs started from there.
+// copy step into a fresh directory whose name needs quoting, its menu entries written, and the
+// installed programs started by the commands of those entries.
+#include "launchcommand.h"
 #include "setup/distributiontable.h"
 #include "setup/filecopier.h"
 #include "setup/shortcuts.h"
+#include "startedprograms.h"
 #include "tools/distribution/distributionbuilder.h"
 
 #include "korva_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <optional>
 
 namespace setup {
 namespace {
 
 using korva::test::readFile;
 namespace fs = std::filesystem;
-using korva::test::ChildProcess;
 using korva::test::TempDir;
 
-TEST(Installation, InstalledProgramsStartFromTheDestination) {
-    TempDir dist{"korva-dist"}, dest{"korva-installed"}, home{"korva-home"};
+// Writes the installer's menu entries below the home's XDG_DATA_HOME.
+bool createShortcutsIn(const test::ScratchHome& home, const fs::path& destination,
+                       std::vector<std::string>& reports) {
+    std::optional<std::string> saved;
+    if (const char* old = std::getenv("XDG_DATA_HOME"))
+        saved = old;
+    setenv("XDG_DATA_HOME", home.environment().at("XDG_DATA_HOME").c_str(), 1);
+    bool created = createShortcuts(destination.string(),
+                                   [&](const std::string& m) { reports.push_back(m); });
+    saved ? setenv("XDG_DATA_HOME", saved->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    return created;
+}
+
+TEST(Installation, InstalledProgramsStartFromTheDestinationThroughTheirMenuEntries) {
+    TempDir dist{"korva-dist"}, installRoot{"korva-installed"};
+    const fs::path dest = installRoot / "Korva $uite";
     std::string errors;
     ASSERT_TRUE(distribution::buildDistribution(KORVA_BIN_DIR, dist.path().string(), "", errors))
         << errors;
@@ -38,39 +54,48 @@ TEST(Installation, InstalledProgramsStartFromTheDestination) {
             << file.installedName;
     }
 
-    FileCopier copier(dist.path().string(), dest.path().string());
+    fs::create_directory(dest); // as the wizard's Confirmation does
+    FileCopier copier(dist.path().string(), dest.string());
     ASSERT_EQ(copier.run(), FileCopier::Outcome::Copied) << copier.errorMessage();
+    for (const char* program : {"tavion32", "nimbre32"})
+        test::expectSuiteLibrariesFrom(dest / program, dest);
 
-    // Every suite library the programs load comes from the destination.
-    for (const char* program : {"tavion32", "nimbre32"}) {
-        auto ldd = korva::test::runCommand({"ldd", (dest / program).string()});
-        EXPECT_EQ(ldd.output.find("not found"), std::string::npos) << ldd.output;
-        for (const auto& file : kDistributionFiles)
-            if (file.installedName.starts_with("lib") &&
-                ldd.output.find(std::string(file.installedName)) != std::string::npos)
-                EXPECT_NE(ldd.output.find((dest / std::string(file.installedName)).string()),
-                          std::string::npos)
-                    << program << ": " << ldd.output;
+    test::ScratchHome home;
+    std::vector<std::string> reports;
+    ASSERT_TRUE(createShortcutsIn(home, dest, reports));
+    EXPECT_TRUE(reports.empty());
+    const fs::path group = home.path() / "data" / "applications" / "Korva";
+    auto entry = [&](const char* name) {
+        std::string text = readFile(group / name);
+        return std::pair(test::commandArguments(test::keyValue(text, "Exec")),
+                         fs::path(test::keyValue(text, "Path")));
+    };
+    {
+        SCOPED_TRACE("Tavion.desktop");
+        auto [command, workDir] = entry("Tavion.desktop");
+        EXPECT_EQ(workDir, dest);
+        test::expectViewerKeepsRunning(command, workDir, home);
     }
-
-    std::map<std::string, std::string> env = {{"HOME", home.path().string()},
-                                              {"XDG_CONFIG_HOME", (home / "config").string()},
-                                              {"XDG_DATA_HOME", (home / "data").string()},
-                                              {"QT_QPA_PLATFORM", "offscreen"}};
-    int port = korva::test::freeLoopbackPort();
-    fs::create_directory(dest / "in");
-    ChildProcess provider({(dest / "nimbre32").string(), "--headless", "--port",
-                           std::to_string(port), "--destination", (dest / "in").string()},
-                          (home / "nimbre.txt").string(), env, home.path());
-    ASSERT_TRUE(korva::test::waitForPort(port)) << readFile(home / "nimbre.txt");
-    auto echo = korva::test::runCommand({"echoscu", "127.0.0.1", std::to_string(port)});
-    EXPECT_EQ(echo.exitCode, 0) << echo.output;
-    EXPECT_EQ(provider.stop(), 0);
-
-    ChildProcess viewer({(dest / "tavion32").string()}, (home / "tavion.txt").string(), env,
-                        home.path());
-    EXPECT_EQ(viewer.wait(std::chrono::seconds(3)), -1) << readFile(home / "tavion.txt");
-    EXPECT_TRUE(viewer.running());
+    {
+        SCOPED_TRACE("Nimbre.desktop");
+        auto [command, workDir] = entry("Nimbre.desktop");
+        EXPECT_EQ(workDir, dest);
+        test::expectProviderAnswersEcho(command, workDir, home);
+    }
+    // The help entries hand the installed pages to the desktop's browser.
+    for (const char* name : {"Tavion Online Help.desktop", "Nimbre32 Online Help.desktop"}) {
+        auto [command, workDir] = entry(name);
+        ASSERT_EQ(command.size(), 2u) << name;
+        EXPECT_EQ(command[0], "xdg-open");
+        EXPECT_TRUE(fs::is_regular_file(command[1])) << command[1];
+        EXPECT_EQ(fs::path(command[1]).parent_path(), dest);
+    }
+    {
+        SCOPED_TRACE("nimbre32 --headless");
+        test::ScratchHome headlessHome;
+        test::expectProviderAnswersEcho({(dest / "nimbre32").string(), "--headless"}, dest,
+                                        headlessHome);
+    }
 }
 
 } // namespace
