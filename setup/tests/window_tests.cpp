@@ -1,4 +1,5 @@
 #include "setup/backgroundimage.h"
+#include "setup/backgroundwindow.h"
 #include "setup/progressbarpainter.h"
 #include "setup/setuprunner.h"
 #include "setup/wizarddialogs.h"
@@ -6,15 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace setup {
 namespace {
@@ -34,6 +41,15 @@ void screenshot(QWidget& widget, const QString& name) {
 QString labelText(QDialog& dialog, int id) {
     auto* label = dialog.findChild<QLabel*>(QStringLiteral("id%1").arg(id));
     return label ? label->text() : QString();
+}
+
+// The screen as the user sees it: the background window with `dialog` on top where it is placed.
+QImage screenWith(QWidget& background, QWidget& dialog) {
+    QImage screen = background.grab().toImage();
+    QPainter painter(&screen);
+    painter.drawImage(dialog.geometry().topLeft() - background.geometry().topLeft(),
+                      dialog.grab().toImage());
+    return screen;
 }
 
 void click(QDialog& dialog, int id) {
@@ -84,44 +100,122 @@ TEST(ProgressBar, GreenDonePartGreyRestInsideTheFrame) {
     EXPECT_TRUE(textDrawn);
 }
 
+using Message = std::pair<std::string, std::string>;
+
+// Reads, photographs and closes with OK every message box the installer shows while it lives, as
+// the user would.
+class MessageBoxReader {
+public:
+    explicit MessageBoxReader(QString prefix) : prefix_(std::move(prefix)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { read(); });
+        timer_.start(10);
+    }
+    std::vector<Message> messages;
+
+private:
+    void read() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        messages.emplace_back(box->text().toStdString(), box->windowTitle().toStdString());
+        screenshot(*box, prefix_ + "message" + QString::number(messages.size()));
+        box->button(QMessageBox::Ok)->click();
+    }
+    QString prefix_;
+    QTimer timer_;
+};
+
+// Runs the installer, photographing each dialog as "<prefix><name><n>" (n counting the times it
+// was shown) and handing it to `answer`.
+std::map<QString, int> runWizard(SetupRunner& runner, const QString& prefix,
+                                 const std::function<void(QDialog&, const QString&, int)>& answer) {
+    std::map<QString, int> shown;
+    runner.onDialogShown = [&](QDialog& dialog) {
+        QString name = dialog.objectName().mid(2);
+        int seen = shown[name]++;
+        screenshot(dialog, prefix + name + QString::number(seen));
+        answer(dialog, name, seen);
+    };
+    runner.run();
+    return shown;
+}
+
+// XDG_DATA_HOME for the lifetime of the object, where the installer writes its menu entries.
+class DataHome {
+public:
+    explicit DataHome(const fs::path& path) {
+        if (const char* old = std::getenv("XDG_DATA_HOME"))
+            saved_ = old;
+        setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~DataHome() { saved_ ? setenv("XDG_DATA_HOME", saved_->c_str(), 1) : unsetenv("XDG_DATA_HOME"); }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Welcome, an existing destination accepted, the copy left to run; then the end dialog.
+void answerUpToCopy(QDialog& dialog, const QString& name, const std::string& destination) {
+    if (name == "Welcome" || name == "Confirmation") {
+        click(dialog, kIdAccept);
+    } else if (name == "Destination") {
+        dialog.findChild<QLineEdit*>("id1000")->setText(QString::fromStdString(destination));
+        click(dialog, kIdAccept);
+    }
+}
+
+TEST(BackgroundWindow, CoversTheScreenWithTheDialogsCentredOnIt) {
+    BackgroundWindow background;
+    background.showFullScreen();
+    ASSERT_TRUE(background.isVisible());
+    EXPECT_EQ(background.geometry(), background.screen()->geometry());
+    screenshot(background, "screen-window");
+    QImage image = background.grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0).blue(), 255);
+    EXPECT_LT(image.pixelColor(0, image.height() - 1).blue(), 8);
+
+    MessageDialog welcome({"Welcome in Tavion Setup program."}, "Setup", "Abort", &background);
+    QTimer::singleShot(0, &welcome, [&] {
+        screenshot(screenWith(background, welcome), "screen-with-dialog");
+        EXPECT_TRUE(background.geometry().contains(welcome.geometry()));
+        QPoint offset = welcome.geometry().center() - background.geometry().center();
+        EXPECT_LE(offset.manhattanLength(), background.width() / 20);
+        welcome.accept();
+    });
+    welcome.exec();
+}
+
 // One installation driven through every dialog: a refused relative and empty destination, the
 // confirmation of an existing directory corrected to a missing one, Abort during the third file
 // and Resume, then Complete.
 TEST(SetupRunner, InstallsThroughEveryDialog) {
     Distribution dist;
     korva::test::TempDir home{"korva-home"};
-    std::string savedData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    std::string target = (dist.destination / "new").string();
+    DataHome dataHome(home / "data");
+    // A long name, so that the dialogs that show it have to make room.
+    std::string target = (dist.destination / "Korva suite of the radiology department").string();
 
     SetupRunner runner(dist.setupDir.path().string(), "/somewhere/Tavion");
-    std::vector<std::pair<std::string, std::string>> messages;
-    runner.messageBox = [&](const QString& text, const QString& title) {
-        messages.emplace_back(text.toStdString(), title.toStdString());
-    };
-    std::map<QString, int> shown;
+    MessageBoxReader boxes("");
     std::vector<std::string> destinations = {"tavion", "", dist.destination.path().string(),
                                              target};
     std::size_t nextDestination = 0;
     bool abortedOnce = false;
-    runner.onDialogShown = [&](QDialog& dialog) {
-        QString name = dialog.objectName();
-        int seen = shown[name]++;
-        screenshot(dialog, name.mid(2) + QString::number(seen));
-        if (name == "idWelcome") {
+    auto shown = runWizard(runner, "", [&](QDialog& dialog, const QString& name, int seen) {
+        if (name == "Welcome") {
             EXPECT_EQ(labelText(dialog, kIdText), "Welcome in Tavion Setup program.");
             click(dialog, seen == 0 ? kIdCancel : kIdAccept);
-        } else if (name == "idAbortConfirmation") {
+        } else if (name == "AbortConfirmation") {
             EXPECT_EQ(labelText(dialog, kIdText), "Are you sure that you want to abort setup ?");
             click(dialog, kIdAccept);
-        } else if (name == "idDestination") {
+        } else if (name == "Destination") {
             auto* edit = dialog.findChild<QLineEdit*>("id1000");
             ASSERT_NE(edit, nullptr);
             if (seen == 0)
                 EXPECT_EQ(edit->text(), "/somewhere/Tavion");
             edit->setText(QString::fromStdString(destinations.at(nextDestination++)));
             click(dialog, kIdAccept);
-        } else if (name == "idConfirmation") {
+        } else if (name == "Confirmation") {
             if (seen == 0) {
                 EXPECT_EQ(labelText(dialog, kIdText), "You asked for setup in");
                 EXPECT_EQ(labelText(dialog, kIdTextAfter), "Do you agree ?");
@@ -132,7 +226,7 @@ TEST(SetupRunner, InstallsThroughEveryDialog) {
                 EXPECT_EQ(labelText(dialog, kIdTextAfter), "doest not exist. Create it ?");
                 click(dialog, kIdAccept);
             }
-        } else if (name == "idCopy") {
+        } else if (name == "Copy") {
             auto* poll = new QTimer(&dialog);
             QObject::connect(poll, &QTimer::timeout, &dialog, [&, poll] {
                 if (!abortedOnce && labelText(dialog, kIdFrom).endsWith("libmorvel32.s_")) {
@@ -144,20 +238,17 @@ TEST(SetupRunner, InstallsThroughEveryDialog) {
             });
             poll->start(0);
         } else {
-            EXPECT_EQ(name, "idComplete");
+            EXPECT_EQ(name, "Complete");
             EXPECT_EQ(labelText(dialog, kIdText), "Tavion installation is complete");
             click(dialog, kIdAccept);
         }
-    };
-    runner.run();
-    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    });
 
     EXPECT_TRUE(abortedOnce);
-    EXPECT_EQ(shown["idCopy"], 2);
-    EXPECT_EQ(shown["idAbortConfirmation"], 2);
-    EXPECT_EQ(shown["idComplete"], 1);
-    using Message = std::pair<std::string, std::string>;
-    EXPECT_EQ(messages,
+    EXPECT_EQ(shown["Copy"], 2);
+    EXPECT_EQ(shown["AbortConfirmation"], 2);
+    EXPECT_EQ(shown["Complete"], 1);
+    EXPECT_EQ(boxes.messages,
               (std::vector<Message>{
                   {"An absolute path is requred !\n(Drive has to be specified)", "Setup Error"},
                   {"You have to specify a destination directory !", "Setup Error"}}));
@@ -169,6 +260,62 @@ TEST(SetupRunner, InstallsThroughEveryDialog) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(home / "data" / "applications" / "Korva"), {}),
               4);
+}
+
+// A copy that fails ends in Error, shortcuts that fail in Failure; both say the installation is
+// not complete after the message of what went wrong.
+TEST(SetupRunner, CopyErrorAndShortcutFailureEndInTheirStates) {
+    struct Case {
+        const char* state;
+        bool sourceMissing;
+        bool menuFolderIsAFile;
+        std::vector<Message> messages;
+    };
+    const Case cases[] = {
+        {"Error", true, false, {{"%1\nCan't open file for reading", "Setup Error"}}},
+        {"Failure", false, true,
+         {{"Sorry, cannot create registry group...", "Setup Error"},
+          {"Error in Tavion Setup !...", "Setup Error"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Distribution dist;
+        korva::test::TempDir home{"korva-home"};
+        korva::test::writeFile(home / "file", "not a directory");
+        DataHome dataHome(c.menuFolderIsAFile ? home / "file" : home / "data");
+        fs::path missing = dist.setupDir / sourceName(kDistributionFiles[2].installedName);
+        if (c.sourceMissing)
+            fs::remove(missing);
+
+        BackgroundWindow background;
+        background.showFullScreen();
+        SetupRunner runner(dist.setupDir.path().string(), "/somewhere/Tavion", &background);
+        QString prefix = QString(c.state).toLower() + "-";
+        MessageBoxReader boxes(prefix);
+        std::string destination = dist.destination.path().string();
+        auto shown = runWizard(runner, prefix, [&](QDialog& dialog, const QString& name, int) {
+            answerUpToCopy(dialog, name, destination);
+            if (name == c.state) {
+                screenshot(screenWith(background, dialog), "screen-" + name);
+                EXPECT_EQ(labelText(dialog, kIdText), "Tavion Installation is not complete");
+                EXPECT_EQ(labelText(dialog, kIdText + 1), "Correct indicated error and try again");
+                auto* bye = dialog.findChild<QPushButton*>(QStringLiteral("id%1").arg(kIdAccept));
+                ASSERT_NE(bye, nullptr);
+                EXPECT_EQ(bye->text(), "Bye");
+                EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("id%1").arg(kIdCancel)),
+                          nullptr);
+                click(dialog, kIdAccept);
+            }
+        });
+        EXPECT_EQ(shown[c.state], 1);
+        EXPECT_EQ(shown["Complete"], 0);
+        std::vector<Message> expected = c.messages;
+        for (auto& [text, title] : expected)
+            if (auto at = text.find("%1"); at != std::string::npos)
+                text.replace(at, 2, missing.string());
+        EXPECT_EQ(boxes.messages, expected);
+        EXPECT_EQ(runner.wizard().state(), WizardState::Ended);
+    }
 }
 
 } // namespace
