@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-class File {
+class File : public FileBytes {
 public:
     explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~File() {
@@ -25,8 +25,7 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     bool isOpen() const { return fd_ >= 0; }
-    // Up to `count` bytes at `offset`; 0 at the end or on failure.
-    std::size_t read(std::uint64_t offset, void* dest, std::size_t count) const {
+    std::size_t readAt(std::uint64_t offset, void* dest, std::size_t count) override {
         const ssize_t got = ::pread(fd_, dest, count, static_cast<off_t>(offset));
         return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
@@ -51,12 +50,12 @@ std::uint32_t le32(const unsigned char* p) {
 }
 
 // The meta group is explicit little endian; its (0002,0010) names the data set's encoding.
-void readMetaGroup(const File& file, Start& start) {
+void readMetaGroup(FileBytes& file, Start& start) {
     std::uint64_t pos = 132;
     std::string syntax;
     for (;;) {
         unsigned char h[12];
-        if (file.read(pos, h, 8) < 8 || le16(h) != 0x0002)
+        if (file.readAt(pos, h, 8) < 8 || le16(h) != 0x0002)
             break;
         std::uint32_t length = le16(h + 6);
         std::uint32_t header = 8;
@@ -64,7 +63,7 @@ void readMetaGroup(const File& file, Start& start) {
             break;
         if (std::memcmp(h + 4, "OB", 2) == 0 || std::memcmp(h + 4, "UN", 2) == 0 ||
             std::memcmp(h + 4, "SQ", 2) == 0 || std::memcmp(h + 4, "UT", 2) == 0) {
-            if (file.read(pos, h, 12) < 12)
+            if (file.readAt(pos, h, 12) < 12)
                 break;
             length = le32(h + 8);
             header = 12;
@@ -73,7 +72,7 @@ void readMetaGroup(const File& file, Start& start) {
             break;
         if (le16(h + 2) == 0x0010 && length <= 64) {
             char uid[65] = {};
-            file.read(pos + header, uid, length);
+            file.readAt(pos + header, uid, length);
             syntax = uid;
             while (!syntax.empty() && (syntax.back() == ' ' || syntax.back() == '\0'))
                 syntax.pop_back();
@@ -91,38 +90,38 @@ void readMetaGroup(const File& file, Start& start) {
 
 // A data set without meta group: explicit when a VR follows the first tag, big endian when
 // the first group number reads small only that way (as DCMTK guesses).
-void guessBareEncoding(const File& file, Start& start) {
+void guessBareEncoding(FileBytes& file, Start& start) {
     unsigned char b[6] = {};
-    if (file.read(0, b, sizeof b) < sizeof b)
+    if (file.readAt(0, b, sizeof b) < sizeof b)
         return;
     start.explicitVR = std::isupper(b[4]) && std::isupper(b[5]);
     start.bigEndian = b[0] == 0 && b[1] != 0;
 }
 
-StructureVerdict followPlain(const File& file, StructureGuard& guard, std::uint64_t pos) {
-    auto buffer = std::make_unique<unsigned char[]>(kChunk);
+StructureVerdict followPlain(FileBytes& file, StructureGuard& guard, std::uint64_t pos) {
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
     for (;;) {
         // What is left of a value after the chunk is sought over.
         const std::uint64_t jump = guard.skippable();
         guard.skip(jump);
         pos += jump;
-        const std::size_t got = file.read(pos, buffer.get(), kChunk);
+        const std::size_t got = file.readAt(pos, buffer.get(), kChunk);
         if (got == 0 || guard.follow(buffer.get(), got) != StructureVerdict::Fine)
             return guard.verdict();
         pos += got;
     }
 }
 
-StructureVerdict followDeflated(const File& file, StructureGuard& guard, std::uint64_t pos) {
+StructureVerdict followDeflated(FileBytes& file, StructureGuard& guard, std::uint64_t pos) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
         return StructureVerdict::Malformed;
-    auto in = std::make_unique<unsigned char[]>(kChunk);
-    auto out = std::make_unique<unsigned char[]>(kChunk);
+    auto in = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+    auto out = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
     int status = Z_OK;
     while (status == Z_OK && guard.verdict() == StructureVerdict::Fine) {
         if (z.avail_in == 0) {
-            const std::size_t got = file.read(pos, in.get(), kChunk);
+            const std::size_t got = file.readAt(pos, in.get(), kChunk);
             if (got == 0)
                 break;
             pos += got;
@@ -144,9 +143,13 @@ StructureVerdict checkFileStructure(const std::string& path, StructureLimits lim
     File file(path);
     if (!file.isOpen())
         return StructureVerdict::Fine;
+    return checkFileStructure(file, limits);
+}
+
+StructureVerdict checkFileStructure(FileBytes& file, StructureLimits limits) {
     Start start;
     char magic[4] = {};
-    if (file.read(128, magic, 4) == 4 && std::memcmp(magic, "DICM", 4) == 0) {
+    if (file.readAt(128, magic, 4) == 4 && std::memcmp(magic, "DICM", 4) == 0) {
         readMetaGroup(file, start);
     } else {
         guessBareEncoding(file, start);

@@ -4,12 +4,24 @@
 
 #include "structureguard.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace korva {
 
+// The bytes of an open file by offset, for a reader that goes on to parse them itself.
+class FileBytes {
+public:
+    virtual ~FileBytes() = default;
+    // Up to `count` bytes at `offset`: fewer at the end, 0 past it or on failure.
+    virtual std::size_t readAt(std::uint64_t offset, void* dest, std::size_t count) = 0;
+};
+
 // Fine when the file can be handed to DCMTK's parser; a file that cannot be read is Fine too
 // (the parser reports it). Value bytes are sought over, not read.
 StructureVerdict checkFileStructure(const std::string& path, StructureLimits limits = {});
+// The same check on a file its caller has open.
+StructureVerdict checkFileStructure(FileBytes& file, StructureLimits limits = {});
 
 } // namespace korva

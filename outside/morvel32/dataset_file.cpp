@@ -2,6 +2,7 @@
 // a Part 10 file and dumping it as text.
 #include "dicomfilewriter.h"
 #include "file_layout.h"
+#include "file_stream.h"
 #include "filestructure.h"
 #include "implementationidentity.h"
 #include "node_impl.h"
@@ -71,23 +72,27 @@ extern "C" int dcIsDicomFile(const char* path) {
 }
 
 extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned /*flags*/) {
-    struct stat info {};
-    if (!path || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!path) {
         return nullptr;
     }
     try {
+        // One open and one read of the bytes in front of the large values, shared by the
+        // structure check, the parser and the position walk.
+        morvel::BoundedFile source(path);
+        if (!source.isOpen()) {
+            return nullptr;
+        }
         // Nesting too deep for DCMTK's recursive parser, or structure that cannot be
         // followed, is refused before the parser runs (deflated data sets included).
-        if (korva::checkFileStructure(path) != korva::StructureVerdict::Fine) {
+        if (korva::checkFileStructure(source) != korva::StructureVerdict::Fine) {
             return nullptr;
         }
         auto file = std::make_unique<DcmFileFormat>();
-        if (file->loadFile(path, EXS_Unknown, EGL_noChange, kLazyValueLength, ERM_autoDetect)
-                .bad()) {
+        if (morvel::readFileFormat(*file, source, kLazyValueLength).bad()) {
             return nullptr;
         }
         std::unique_ptr<DCT_Node> root(makeRootNode(std::move(file), path));
-        morvel::locateInFile(*root, path);
+        morvel::locateInFile(*root, source);
         return root.release();
     } catch (...) {
         return nullptr;

@@ -1,7 +1,6 @@
 // Positions of nodes in their file; see file_layout.h.
 #include "file_layout.h"
 
-#include "bounded_file.h"
 #include "encapsulated_frames.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -294,10 +293,9 @@ bool hasPreamble(BoundedFile& file) {
 
 } // namespace
 
-void locateInFile(DCT_Node& root, const std::string& path) {
+void locateInFile(DCT_Node& root, BoundedFile& file) {
     DCT_Node::Impl& impl = DCT_Node::Impl::of(root);
     const E_TransferSyntax xfer = impl.file->getDataset()->getOriginalXfer();
-    BoundedFile file(path);
     if (!file.isOpen() || DcmXfer(xfer).getStreamCompression() != ESC_none) {
         return;
     }

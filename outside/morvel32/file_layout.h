@@ -2,12 +2,13 @@
 // of every sequence item and the fragments (hence frames) of encapsulated pixel data.
 #pragma once
 
+#include "bounded_file.h"
 #include "node_impl.h"
 
 namespace morvel {
 
 // Walks the file's element headers alongside the tree that DCMTK parsed from it; positions
 // stay 0 where the file cannot be followed (deflated data, damaged structure).
-void locateInFile(DCT_Node& root, const std::string& path);
+void locateInFile(DCT_Node& root, BoundedFile& file);
 
 } // namespace morvel

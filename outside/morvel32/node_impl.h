@@ -18,7 +18,7 @@ struct DCT_Node::Impl {
     std::unique_ptr<DcmFileFormat> file; // root only
     std::string sourcePath;              // root read from a file
     std::vector<std::unique_ptr<DCT_Node>> children; // elements in tag order, or items
-    std::string vr;
+    const char* vr = ""; // DCMTK's name of the VR, a static string
     bool encapsulated = false;
     std::vector<std::vector<DCT_Fragment>> frames; // encapsulated pixel data, per frame
 

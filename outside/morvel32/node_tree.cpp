@@ -143,7 +143,7 @@ NodeType DCT_Node::GetNodeType() const {
 }
 
 const char* DCT_Node::GetVR() const {
-    return impl_->vr.c_str();
+    return impl_->vr;
 }
 
 DCT_Node* DCT_Node::InsertNode(ElementIdType id, void* data, unsigned length) {

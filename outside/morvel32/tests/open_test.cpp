@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -159,18 +161,18 @@ TEST_P(OpenEncoding, WalksSequenceItemsAndKnowsWhereEveryNodeIsInTheFile) {
     }
 }
 
-// Every text of the tree equals what DCMTK itself reads from the file.
-TEST_P(OpenEncoding, TextsEqualDcmtksOwnReading) {
+// Every text of the tree equals what DCMTK itself reads from the file; returns how many.
+int expectTextsAsDcmtkReads(const DCT_Node& root, const std::filesystem::path& path) {
     DcmFileFormat reference;
-    ASSERT_TRUE(reference.loadFile(path_.c_str()).good());
+    EXPECT_TRUE(reference.loadFile(path.c_str()).good());
     int compared = 0;
-    for (DCT_Node* node = root_->GetFirstChild(); node; node = node->nextSibling) {
+    for (DCT_Node* node = root.GetFirstChild(); node; node = node->nextSibling) {
         DcmElement* element = nullptr;
         const DcmTagKey key(node->GetGroup(), node->GetElement());
         DcmItem* holder = node->GetGroup() == 2 ? static_cast<DcmItem*>(reference.getMetaInfo())
                                                 : reference.getDataset();
-        ASSERT_TRUE(holder->findAndGetElement(key, element).good());
-        if (!element->isaString()) {
+        EXPECT_TRUE(holder->findAndGetElement(key, element).good()) << key.toString();
+        if (!element || !element->isaString()) {
             continue;
         }
         OFString expected;
@@ -181,7 +183,11 @@ TEST_P(OpenEncoding, TextsEqualDcmtksOwnReading) {
         EXPECT_EQ(exactText(node), expected.c_str()) << key.toString();
         ++compared;
     }
-    EXPECT_GT(compared, 15);
+    return compared;
+}
+
+TEST_P(OpenEncoding, TextsEqualDcmtksOwnReading) {
+    EXPECT_GT(expectTextsAsDcmtkReads(*root_, path_), 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenEncoding,
@@ -220,6 +226,105 @@ TEST(OpenFile, GetValueWithASizeCutsTextsAndBinaryValues) {
     EXPECT_EQ(word[0], frameBytes(0)[0]);
     EXPECT_EQ(word[1], frameBytes(0)[1]);
     EXPECT_EQ(word[2], 0xAA);
+}
+
+} // namespace
+
+namespace {
+
+// Attributes that do not fit the first read, a private value too large to be read with them,
+// attributes after it, large pixel data and an element after the pixel data: each part of the
+// file comes from a different kind of read.
+void writeLaidOutAroundLargeValues(const std::filesystem::path& path) {
+    DcmFileFormat file = makeImage();
+    DcmDataset& data = *file.getDataset();
+    for (int i = 0; i < 700; ++i) {
+        DcmItem* item = nullptr;
+        ASSERT_TRUE(data.findOrCreateSequenceItem(DCM_ReferencedImageSequence, item, -2).good());
+        item->putAndInsertString(DCM_ReferencedSOPClassUID, "1.2.840.10008.5.1.4.1.1.7");
+        item->putAndInsertString(DCM_ReferencedSOPInstanceUID,
+                                 ("1.2.999.5.71.3.9.1.7." + std::to_string(i)).c_str());
+    }
+    data.putAndInsertString(DcmTagKey(0x0009, 0x0010), "KORVA TEST");
+    std::vector<Uint8> opaque(300 * 1024, 0x5A);
+    opaque.front() = 0x01;
+    opaque.back() = 0x02;
+    DcmTag opaqueTag(0x0009, 0x1001, "KORVA TEST");
+    opaqueTag.setVR(EVR_OB);
+    auto* element = DcmItem::newDicomElement(opaqueTag);
+    ASSERT_TRUE(element);
+    element->putUint8Array(opaque.data(), opaque.size());
+    ASSERT_TRUE(data.insert(element, true).good());
+    data.putAndInsertUint16(DCM_Rows, 512);
+    data.putAndInsertUint16(DCM_Columns, 512);
+    data.putAndInsertString(DCM_NumberOfFrames, "4");
+    std::vector<Uint16> pixels(std::size_t(512) * 512 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<Uint16>(i * 7);
+    }
+    ASSERT_TRUE(data.putAndInsertUint16Array(DCM_PixelData, pixels.data(), pixels.size()).good());
+    const Uint8 padding[16] = {};
+    data.putAndInsertUint8Array(DCM_DataSetTrailingPadding, padding, sizeof padding);
+    ASSERT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+}
+
+std::pair<unsigned short, unsigned short> littleEndianTagAt(const std::vector<unsigned char>& b,
+                                                             unsigned offset) {
+    return {static_cast<unsigned short>(b[offset + 1] << 8 | b[offset]),
+            static_cast<unsigned short>(b[offset + 3] << 8 | b[offset + 2])};
+}
+
+TEST(OpenFile, AFileLaidOutAroundLargeValuesReadsAsDcmtkReadsIt) {
+    korva::test::TempDir dir("morvel-open");
+    const std::filesystem::path path = dir / "laid-out.dcm";
+    writeLaidOutAroundLargeValues(path);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::vector<unsigned char> bytes = readFile(path);
+    for (const unsigned flags : {dcOpenAttributes, dcOpenEverything}) {
+        Tree root(dcOpenDataSetFile(path.c_str(), flags));
+        ASSERT_TRUE(root) << flags;
+        EXPECT_GT(expectTextsAsDcmtkReads(*root, path), 15);
+        for (DCT_Node* node = root->GetFirstChild(); node; node = node->nextSibling) {
+            ASSERT_LT(node->filePosition + 4, bytes.size());
+            EXPECT_EQ(littleEndianTagAt(bytes, node->filePosition),
+                      std::make_pair(node->GetGroup(), node->GetElement()))
+                << "at " << node->filePosition;
+        }
+        int items = 0;
+        for (DCT_Node* item = root->FindNode(0x0008, 0x1140)->SeqGetHead(); item;
+             item = item->nextSibling, ++items) {
+            const std::pair<unsigned short, unsigned short> itemTag(0xFFFE, 0xE000);
+            EXPECT_EQ(littleEndianTagAt(bytes, item->filePosition - 8), itemTag);
+        }
+        EXPECT_EQ(items, 2 + 700) << "the image's own two items and those added";
+
+        const DCT_Node* opaque = root->FindNode(0x0009, 0x1001);
+        ASSERT_TRUE(opaque);
+        std::vector<unsigned char> value(opaque->valueLength);
+        ASSERT_EQ(opaque->GetValue(value.data(), unsigned(value.size())), 300 * 1024);
+        EXPECT_EQ(value.front(), 0x01);
+        EXPECT_EQ(value.back(), 0x02);
+        EXPECT_EQ(value[1000], 0x5A);
+
+        const DCT_Node* pixels = root->FindNode(dcPixelData);
+        ASSERT_TRUE(pixels);
+        const unsigned frameBytes = 512 * 512 * 2;
+        std::vector<unsigned char> frame(frameBytes);
+        ASSERT_EQ(pixels->GetPixelData(3, frameBytes, frame.data()), int(frameBytes));
+        const std::size_t first = std::size_t(3) * 512 * 512;
+        EXPECT_EQ(frame[0] | frame[1] << 8, static_cast<Uint16>(first * 7));
+        EXPECT_TRUE(root->FindNode(0xFFFC, 0xFFFC)) << flags;
+    }
+}
+
+// A FIFO would keep an open waiting for a writer.
+TEST(OpenFile, AFifoIsNotOpened) {
+    korva::test::TempDir dir("morvel-open");
+    const std::filesystem::path fifo = dir / "fifo.dcm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(dcOpenDataSetFile(fifo.c_str(), dcOpenAttributes), nullptr);
 }
 
 } // namespace
