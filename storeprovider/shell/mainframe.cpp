@@ -127,7 +127,7 @@ void CMainFrame::buildMenus() {
     connect(about, &QAction::triggered, this, &CMainFrame::showAbout);
     const auto openHelp = [] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(
-            QString::fromStdString(platform::programDirectory()) + "/help/nimbre32.html"));
+            QString::fromStdString(platform::programDirectory()) + "/nimbre32.html"));
     };
     connect(help, &QAction::triggered, this, openHelp);
     connect(trayHelp, &QAction::triggered, this, openHelp);

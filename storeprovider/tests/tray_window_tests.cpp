@@ -3,6 +3,7 @@
 // its restart of the listener, Stop and close, and the two dialogs' controls.
 #include "mainframe.h"
 #include "platform/profile.h"
+#include "platform/programdir.h"
 #include "platform/ui.h"
 #include "platformprofile.h"
 #include "providerharness.h"
@@ -10,6 +11,7 @@
 #include "requestor.h"
 #include "storageclasses.h"
 #include "storeservice.h"
+#include "url_recorder.h"
 #include "windowlog.h"
 
 #include <QApplication>
@@ -116,6 +118,18 @@ TEST_F(TrayWindow, MenusCarryTheCommandNumbersAndTheTrayMenuDefaultsToViewLog) {
     EXPECT_EQ(frame_->windowTitle(), "Nimbre32 - Dicom Store Provider for Windows 95");
     EXPECT_EQ(frame_->trayIcon().menuResource(), 3);
     saveScreenshot(*frame_, "main-window");
+}
+
+// Help and the tray's Help... open our page where it is installed, beside the program.
+TEST_F(TrayWindow, HelpOpensOurPageBesideTheProgram) {
+    korva::test::UrlRecorder recorder({"file"});
+    frame_->command(kCmdHelpIndex)->trigger();
+    for (QAction* a : frame_->trayMenu()->actions())
+        if (a->text() == "Help...")
+            a->trigger();
+    const QUrl page =
+        QUrl::fromLocalFile(QString::fromStdString(platform::programDirectory()) + "/nimbre32.html");
+    EXPECT_EQ(recorder.opened, QList<QUrl>({page, page}));
 }
 
 TEST_F(TrayWindow, IconAndOptionsFollowARunningAssociation) {

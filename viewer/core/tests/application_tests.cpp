@@ -5,6 +5,7 @@
 #include "viewertestapp.h"
 
 #include "korva_test_support.h"
+#include "url_recorder.h"
 #include "platform/programdir.h"
 #include "platform/ui.h"
 #include "viewer/core/appsettings.h"
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QTest>
@@ -32,15 +32,6 @@ namespace tavion {
 namespace {
 
 using test::viewerApp;
-
-// Records what the desktop was asked to open instead of starting a browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class Application : public ::testing::Test {
 protected:
@@ -270,14 +261,10 @@ TEST_F(Application, AcceleratorsReachTheCommandsTheyName) {
 }
 
 TEST_F(Application, HelpIndexOpensOurPageBesideTheProgramAndAboutKorvaTheWebPage) {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
-    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    korva::test::UrlRecorder recorder({"file", "https"});
     CMainFrame& frame = start();
     frame.commands().execute(CmdHelpIndex);
     frame.commands().execute(CmdAboutKorva);
-    QDesktopServices::unsetUrlHandler("file");
-    QDesktopServices::unsetUrlHandler("https");
     ASSERT_EQ(recorder.opened.size(), 2);
     EXPECT_EQ(recorder.opened[0],
               QUrl::fromLocalFile(QString::fromStdString(platform::programDirectory()) +
@@ -287,5 +274,3 @@ TEST_F(Application, HelpIndexOpensOurPageBesideTheProgramAndAboutKorvaTheWebPage
 
 } // namespace
 } // namespace tavion
-
-#include "application_tests.moc"
