@@ -688,9 +688,12 @@ static_assert(dcSOPInstanceUID == 80 && dcModality == 100 && dcPatientName == 15
 enum NodeType : int { dcDataSetNode = 0, dcElementNode = 1, dcSequenceNode = 2, dcItemNode = 3 };
 enum EndianType : int { dcLittleEndian = 0, dcBigEndian = 1 };
 
-// Flags of dcOpenDataSetFile. Both read every attribute; values above 4 KiB (pixel data) are
-// read from the file only when asked for, so a 200 MB file opens in milliseconds either way.
+// Flags of dcOpenDataSetFile. The last two read every attribute; values above 4 KiB (pixel
+// data) are read from the file only when asked for, so a 200 MB file opens in milliseconds
+// either way. The first reads nothing from the data set's Pixel Data on: for a scan of many
+// files that needs their attributes only (such a tree is not saved).
 enum : unsigned {
+    dcOpenHeader = 16,      // attributes in front of the Pixel Data only, no Pixel Data node
     dcOpenAttributes = 64,  // attributes readable, Pixel Data node with its frame positions
     dcOpenEverything = 512, // everything readable, pixel values included
 };
@@ -778,7 +781,7 @@ public:
     DCT_Node* InsertNode(unsigned short group, unsigned short element, void* data, unsigned length);
 
     // Writes the data set of this root as a DICOM Part 10 file (options above); non-zero on
-    // success.
+    // success, 0 for a root opened with dcOpenHeader.
     int SaveDataSetAs(const char* path, int option);
     // Writes a text listing of the data set to textPath; non-zero on success.
     int Dump(const char* textPath) const;
@@ -795,7 +798,8 @@ private:
 extern "C" {
 // Non-zero for a Part 10 file: a 128-byte preamble, then "DICM".
 int dcIsDicomFile(const char* path);
-// Parses the file (Part 10 or a bare data set) with flags 64 or 512; root, or null on failure.
+// Parses the file (Part 10 or a bare data set) with flags 16, 64 or 512; root, or null on
+// failure.
 DCT_Node* dcOpenDataSetFile(const char* path, unsigned flags);
 // Frees a tree returned by dcOpenDataSetFile (or a root built by the caller); null is ignored.
 void dcCloseDataSet(DCT_Node* root);

@@ -1,4 +1,4 @@
-// Opens arbitrary bytes as a data set file with both open flags, calls every getter on every
+// Opens arbitrary bytes as a data set file with each open flag, calls every getter on every
 // node of the tree and saves it in both ways (as the anonymizer does with received files);
 // AddressSanitizer reports any read or write outside a buffer.
 #include "contracts/morvel32.h"
@@ -77,12 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string path = "/proc/self/fd/" + std::to_string(inputFile());
     dcIsDicomFile(path.c_str());
-    for (const unsigned flags : {dcOpenAttributes, dcOpenEverything}) {
+    for (const unsigned flags : {dcOpenHeader, dcOpenAttributes, dcOpenEverything}) {
         if (DCT_Node* root = dcOpenDataSetFile(path.c_str(), flags)) {
             morvel::test::exerciseTree(*root, size, flags == dcOpenEverything ? "/dev/null" : "");
             if (flags == dcOpenEverything) {
                 root->SaveDataSetAs(outputPath().c_str(), dcSaveModifiedCopy);
                 root->SaveDataSetAs(outputPath().c_str(), dcSaveExplicitLittle);
+            }
+            // A tree read up to its pixel data is never written out as an image.
+            if (flags == dcOpenHeader &&
+                root->SaveDataSetAs(outputPath().c_str(), dcSaveModifiedCopy) != 0) {
+                std::abort();
             }
             dcCloseDataSet(root);
         }

@@ -14,6 +14,7 @@ namespace korva {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kPlainChunk = 16 * 1024;
 
 class File : public FileBytes {
 public:
@@ -99,14 +100,15 @@ void guessBareEncoding(FileBytes& file, Start& start) {
 }
 
 StructureVerdict followPlain(FileBytes& file, StructureGuard& guard, std::uint64_t pos) {
-    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
+    // On the stack: a large allocation for each file costs more than the check of a small one.
+    unsigned char buffer[kPlainChunk];
     for (;;) {
         // What is left of a value after the chunk is sought over.
         const std::uint64_t jump = guard.skippable();
         guard.skip(jump);
         pos += jump;
-        const std::size_t got = file.readAt(pos, buffer.get(), kChunk);
-        if (got == 0 || guard.follow(buffer.get(), got) != StructureVerdict::Fine)
+        const std::size_t got = file.readAt(pos, buffer, sizeof buffer);
+        if (got == 0 || guard.follow(buffer, got) != StructureVerdict::Fine || guard.stopped())
             return guard.verdict();
         pos += got;
     }
@@ -119,7 +121,7 @@ StructureVerdict followDeflated(FileBytes& file, StructureGuard& guard, std::uin
     auto in = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
     auto out = std::make_unique_for_overwrite<unsigned char[]>(kChunk);
     int status = Z_OK;
-    while (status == Z_OK && guard.verdict() == StructureVerdict::Fine) {
+    while (status == Z_OK && guard.verdict() == StructureVerdict::Fine && !guard.stopped()) {
         if (z.avail_in == 0) {
             const std::size_t got = file.readAt(pos, in.get(), kChunk);
             if (got == 0)

@@ -61,7 +61,7 @@ std::uint32_t StructureGuard::u32(std::size_t at, bool bigEndian) const {
 
 StructureVerdict StructureGuard::follow(const void* data, std::size_t length) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    while (verdict_ == StructureVerdict::Fine) {
+    while (verdict_ == StructureVerdict::Fine && !stopped_) {
         if (skip_ > 0) {
             if (length == 0)
                 break;
@@ -172,6 +172,10 @@ void StructureGuard::itemElement(const Open& top) {
         // A sequence delimiter right after an item's last element: the item had none.
         if (element == kSequenceDelimiter)
             closeSequence();
+        return;
+    }
+    if (limits_.stopAtPixelData && open_.size() == 1 && group == 0x7FE0 && element == 0x0010) {
+        stopped_ = true;
         return;
     }
     char vr[2] = {0, 0};

@@ -17,6 +17,8 @@ struct StructureLimits {
     std::uint64_t maxBytes = UINT64_MAX;
     // Elements and items; each costs the parser an object of its own.
     std::uint64_t maxElements = std::uint64_t{1} << 22;
+    // For a parser told to stop at the data set's Pixel Data: the check ends there as well.
+    bool stopAtPixelData = false;
 };
 
 enum class StructureVerdict { Fine, TooDeep, TooLarge, Malformed };
@@ -30,6 +32,9 @@ public:
     // Follows the next bytes of the stream; the verdict stays once it is not Fine.
     StructureVerdict follow(const void* data, std::size_t length);
     StructureVerdict verdict() const { return verdict_; }
+    // True once the data set's Pixel Data was reached with stopAtPixelData; nothing after
+    // it is followed.
+    bool stopped() const { return stopped_; }
     // Value bytes the guard passes over next without looking at them; a reader may seek.
     std::uint64_t skippable() const { return skip_; }
     void skip(std::uint64_t count);
@@ -75,6 +80,7 @@ private:
     bool peeking_ = false;
     std::uint64_t peekEnd_ = 0;
     bool peekExplicit_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace korva

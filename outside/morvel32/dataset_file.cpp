@@ -71,10 +71,11 @@ extern "C" int dcIsDicomFile(const char* path) {
     return in.read(head, sizeof head) && std::memcmp(head + 128, "DICM", 4) == 0 ? 1 : 0;
 }
 
-extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned /*flags*/) {
+extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned flags) {
     if (!path) {
         return nullptr;
     }
+    const bool headerOnly = flags == dcOpenHeader;
     try {
         // One open and one read of the bytes in front of the large values, shared by the
         // structure check, the parser and the position walk.
@@ -84,15 +85,19 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned /*flags*/) {
         }
         // Nesting too deep for DCMTK's recursive parser, or structure that cannot be
         // followed, is refused before the parser runs (deflated data sets included).
-        if (korva::checkFileStructure(source) != korva::StructureVerdict::Fine) {
+        // A parser that stops at the Pixel Data needs the structure checked that far only.
+        korva::StructureLimits limits;
+        limits.stopAtPixelData = headerOnly;
+        if (korva::checkFileStructure(source, limits) != korva::StructureVerdict::Fine) {
             return nullptr;
         }
         auto file = std::make_unique<DcmFileFormat>();
-        if (morvel::readFileFormat(*file, source, kLazyValueLength).bad()) {
+        if (morvel::readFileFormat(*file, source, kLazyValueLength, headerOnly).bad()) {
             return nullptr;
         }
         std::unique_ptr<DCT_Node> root(makeRootNode(std::move(file), path));
-        morvel::locateInFile(*root, source);
+        DCT_Node::Impl::of(*root).headerOnly = headerOnly;
+        morvel::locateInFile(*root, source, headerOnly);
         return root.release();
     } catch (...) {
         return nullptr;
@@ -106,7 +111,8 @@ extern "C" void dcCloseDataSet(DCT_Node* root) {
 }
 
 int DCT_Node::SaveDataSetAs(const char* path, int option) {
-    if (!impl_->isRoot() || !path ||
+    // A tree without its pixel data would be saved as an image without pixels.
+    if (!impl_->isRoot() || impl_->headerOnly || !path ||
         (option != dcSaveModifiedCopy && option != dcSaveExplicitLittle)) {
         return 0;
     }

@@ -76,7 +76,8 @@ Encoding contentEncoding(const Header& h, Encoding encoding) {
 
 class LayoutWalker {
 public:
-    explicit LayoutWalker(BoundedFile& file) : file_(file) {}
+    LayoutWalker(BoundedFile& file, bool stopAtPixelData)
+        : file_(file), stopAtPixelData_(stopAtPixelData) {}
 
     bool failed() const { return failed_; }
 
@@ -95,6 +96,9 @@ public:
             }
             if (h.group == 0xFFFE || (metaOnly && h.group != 0x0002)) {
                 return metaOnly ? pos : fail(end);
+            }
+            if (stopAtPixelData_ && depth == 0 && isPixelData(h)) {
+                return pos;
             }
             DCT_Node* node = nextChild(container, cursor, h);
             if (node) {
@@ -278,6 +282,7 @@ private:
     }
 
     BoundedFile& file_;
+    const bool stopAtPixelData_;
     bool failed_ = false;
 };
 
@@ -293,13 +298,13 @@ bool hasPreamble(BoundedFile& file) {
 
 } // namespace
 
-void locateInFile(DCT_Node& root, BoundedFile& file) {
+void locateInFile(DCT_Node& root, BoundedFile& file, bool stopAtPixelData) {
     DCT_Node::Impl& impl = DCT_Node::Impl::of(root);
     const E_TransferSyntax xfer = impl.file->getDataset()->getOriginalXfer();
     if (!file.isOpen() || DcmXfer(xfer).getStreamCompression() != ESC_none) {
         return;
     }
-    LayoutWalker walker(file);
+    LayoutWalker walker(file, stopAtPixelData);
     std::uint64_t pos = 0;
     if (hasPreamble(file)) {
         pos = walker.walkItem(&root, 132, file.size(), Encoding{}, true, 0);

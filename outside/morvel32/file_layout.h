@@ -8,7 +8,8 @@
 namespace morvel {
 
 // Walks the file's element headers alongside the tree that DCMTK parsed from it; positions
-// stay 0 where the file cannot be followed (deflated data, damaged structure).
-void locateInFile(DCT_Node& root, BoundedFile& file);
+// stay 0 where the file cannot be followed (deflated data, damaged structure). A tree read up
+// to its Pixel Data is walked that far.
+void locateInFile(DCT_Node& root, BoundedFile& file, bool stopAtPixelData);
 
 } // namespace morvel

@@ -1,6 +1,7 @@
 // The parser's stream over a BoundedFile; see file_stream.h.
 #include "file_stream.h"
 
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcerror.h>
 #include <dcmtk/dcmdata/dcistrma.h>
 #include <dcmtk/dcmdata/dcistrmf.h>
@@ -80,12 +81,14 @@ private:
 
 } // namespace
 
-OFCondition readFileFormat(DcmFileFormat& format, BoundedFile& file, Uint32 maxReadLength) {
+OFCondition readFileFormat(DcmFileFormat& format, BoundedFile& file, Uint32 maxReadLength,
+                           bool stopAtPixelData) {
     BoundedFileStream stream(file);
     format.transferInit();
     format.setReadMode(ERM_autoDetect);
     const OFCondition status =
-        format.read(stream, EXS_Unknown, EGL_noChange, maxReadLength);
+        format.readUntilTag(stream, EXS_Unknown, EGL_noChange, maxReadLength,
+                            stopAtPixelData ? DCM_PixelData : DCM_UndefinedTagKey);
     format.transferEnd();
     return status;
 }

@@ -9,8 +9,10 @@
 
 namespace morvel {
 
-// Parses `file` into `format` as DcmFileFormat::loadFile(path, EXS_Unknown, EGL_noChange,
-// maxReadLength, ERM_autoDetect) would.
-OFCondition readFileFormat(DcmFileFormat& format, BoundedFile& file, Uint32 maxReadLength);
+// Parses `file` into `format` as DcmFileFormat::loadFileUntilTag(path, EXS_Unknown,
+// EGL_noChange, maxReadLength, ERM_autoDetect, stop) would: `stopAtPixelData` stops at the
+// data set's Pixel Data, otherwise the whole file is read.
+OFCondition readFileFormat(DcmFileFormat& format, BoundedFile& file, Uint32 maxReadLength,
+                           bool stopAtPixelData);
 
 } // namespace morvel

@@ -17,6 +17,7 @@ struct DCT_Node::Impl {
     DcmItem* container = nullptr;        // data set, meta group or item holding an element
     std::unique_ptr<DcmFileFormat> file; // root only
     std::string sourcePath;              // root read from a file
+    bool headerOnly = false;             // root read up to its Pixel Data only
     std::vector<std::unique_ptr<DCT_Node>> children; // elements in tag order, or items
     const char* vr = ""; // DCMTK's name of the VR, a static string
     bool encapsulated = false;

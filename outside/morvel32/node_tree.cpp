@@ -55,6 +55,7 @@ DCT_Node* makeRootNode(std::unique_ptr<DcmFileFormat> file, const std::string& s
 // Children are taken in turn from the container's cursor: asking for them by index walks the
 // list from its head each time, which made a DICOMDIR of 50,000 records take a minute to open.
 void DCT_Node::Impl::addElementsOf(DcmItem* item) {
+    children.reserve(children.size() + item->card());
     for (DcmObject* object = item->nextInContainer(nullptr); object;
          object = item->nextInContainer(object)) {
         auto* element = static_cast<DcmElement*>(object);
@@ -72,6 +73,7 @@ void DCT_Node::Impl::buildChildren() {
         addElementsOf(static_cast<DcmItem*>(object));
     } else if (type == dcSequenceNode) {
         auto* sequence = static_cast<DcmSequenceOfItems*>(object);
+        children.reserve(sequence->card());
         for (DcmObject* item = sequence->nextInContainer(nullptr); item;
              item = sequence->nextInContainer(item)) {
             children.emplace_back(makeNode(dcItemNode, item, nullptr));

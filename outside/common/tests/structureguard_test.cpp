@@ -134,6 +134,35 @@ TEST(StructureGuard, NestingLengthsAndStructure) {
     }
 }
 
+// A parser told to stop at the Pixel Data reads nothing after it; one inside an item (an icon)
+// does not stop it.
+TEST(StructureGuard, StopsAtTheDataSetsPixelDataWhenAsked) {
+    StructureLimits header;
+    header.stopAtPixelData = true;
+    const Bytes afterPixels = longHeader(0x7FE0, 0x0010, "OB", 4) + "abcd" + kItemEnd;
+    const Bytes iconThenNesting = longHeader(0x0088, 0x0200, "SQ", kUndefined) + item(kUndefined) +
+                                  longHeader(0x7FE0, 0x0010, "OB", 0) + kItemEnd + kSequenceEnd +
+                                  undefinedNesting(129);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        StructureLimits limits;
+        StructureVerdict expected;
+    } cases[] = {
+        {"damage after the pixel data, whole stream", afterPixels, {}, StructureVerdict::Malformed},
+        {"damage after the pixel data, up to it", afterPixels, header, StructureVerdict::Fine},
+        {"icon pixel data, then nesting too deep", iconThenNesting, header,
+         StructureVerdict::TooDeep},
+        {"nesting too deep before the pixel data", undefinedNesting(129) + afterPixels, header,
+         StructureVerdict::TooDeep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(followWhole(c.bytes, true, c.limits), c.expected);
+        EXPECT_EQ(followByteByByte(c.bytes, true, c.limits), c.expected);
+    }
+}
+
 TEST(StructureGuard, SizeLimitCountsDeclaredAndReceivedBytes) {
     StructureLimits limits;
     limits.maxBytes = 1000;

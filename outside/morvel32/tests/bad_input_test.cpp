@@ -184,7 +184,7 @@ TEST(BadInput, OpensAsNullOrAsATreeThatIsSafeToRead) {
         const Bytes bytes = bad.make(valid);
         const auto path = dir / "bad.dcm";
         writeBytes(path, bytes);
-        for (const unsigned flags : {dcOpenAttributes, dcOpenEverything}) {
+        for (const unsigned flags : {dcOpenHeader, dcOpenAttributes, dcOpenEverything}) {
             DCT_Node* root = dcOpenDataSetFile(path.c_str(), flags);
             if (root) {
                 EXPECT_GT(exerciseTree(*root, bytes.size(), (dir / "dump.txt").string()), 0);

@@ -317,6 +317,30 @@ TEST(OpenFile, AFileLaidOutAroundLargeValuesReadsAsDcmtkReadsIt) {
         EXPECT_EQ(frame[0] | frame[1] << 8, static_cast<Uint16>(first * 7));
         EXPECT_TRUE(root->FindNode(0xFFFC, 0xFFFC)) << flags;
     }
+
+    // Up to the pixel data: the same attributes in the same places, nothing from there on, and
+    // no save of an image without its pixels.
+    Tree header(dcOpenDataSetFile(path.c_str(), dcOpenHeader));
+    ASSERT_TRUE(header);
+    Tree whole(dcOpenDataSetFile(path.c_str(), dcOpenAttributes));
+    ASSERT_TRUE(whole);
+    const DCT_Node* node = header->GetFirstChild();
+    for (const DCT_Node* expected = whole->GetFirstChild(); expected;
+         expected = expected->nextSibling) {
+        if (expected->GetGroup() == 0x7FE0) {
+            break;
+        }
+        ASSERT_TRUE(node);
+        EXPECT_EQ(std::make_pair(node->GetGroup(), node->GetElement()),
+                  std::make_pair(expected->GetGroup(), expected->GetElement()));
+        EXPECT_EQ(node->filePosition, expected->filePosition);
+        EXPECT_EQ(node->valueLength, expected->valueLength);
+        node = node->nextSibling;
+    }
+    EXPECT_EQ(node, nullptr) << "after the attributes: " << node->GetGroup();
+    EXPECT_EQ(textOf(header->FindNode(dcPatientName)), kPatientName);
+    EXPECT_EQ(header->SaveDataSetAs((dir / "copy.dcm").c_str(), dcSaveModifiedCopy), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.dcm"));
 }
 
 // A FIFO would keep an open waiting for a writer.

@@ -131,6 +131,10 @@ TEST(SampleStudy, EveryFileReadsAsDcmtkReadsIt) {
                 expectSameNativeFrames(*pixels, d);
             }
         }
+        Tree header(dcOpenDataSetFile(path.c_str(), dcOpenHeader));
+        ASSERT_TRUE(header);
+        expectSameAttributes(*header, d);
+        EXPECT_FALSE(header->FindNode(dcPixelData));
     }
 }
 
