@@ -38,7 +38,8 @@ unsigned short unsignedShort(const DCT_Node& root, ElementIdType id) {
 enum class EntryKind { File, Directory, Other };
 
 // Symbolic links count as what they point to, but a linked directory is never entered, so a
-// link back up the tree cannot make the scan run for ever.
+// link back up the tree cannot make the scan run for ever. Only regular files are checked: a
+// FIFO would hold the scan until something writes to it.
 EntryKind kindOf(const QByteArray& dirPath, const dirent& entry, bool* realDirectory) {
     *realDirectory = entry.d_type == DT_DIR;
     if (entry.d_type == DT_DIR) {
@@ -59,7 +60,7 @@ EntryKind kindOf(const QByteArray& dirPath, const dirent& entry, bool* realDirec
         }
         return EntryKind::Directory;
     }
-    return EntryKind::File;
+    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
 }
 
 } // namespace
@@ -148,8 +149,9 @@ bool DiskScanner::checkFile(const QString& dir, const QString& name) {
     if (!looksLikeDicom(localPath)) {
         return false;
     }
-    // Attributes only: the pixel data of a large multi-frame file stays on disk.
-    const DataSet root(dcOpenDataSetFile(localPath.constData(), dcOpenAttributes));
+    // The attributes in front of the pixel data only: nothing of a large multi-frame file's
+    // pixel data is read, nor anything that follows it.
+    const DataSet root(dcOpenDataSetFile(localPath.constData(), dcOpenHeader));
     if (!root) {
         return false;
     }

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace tavion {
 namespace {
@@ -233,6 +236,19 @@ TEST_F(DiskScan, FilesOfADirectoryComeBeforeItsSubdirectoriesAndHiddenOnesAreSki
         QLatin1String("Checking ") + dir() + QLatin1String("/sub/inner"),
         QLatin1String("Checking ") + dir() + QLatin1String("/sub/deeper/deepest")};
     EXPECT_EQ(progress_.statuses, expected);
+}
+
+TEST_F(DiskScan, OnlyRegularFilesAreCheckedAndALinkCountsAsItsTarget) {
+    write("image", imageAttributes("P", "1", "1.1", "1.1.1"));
+    write("elsewhere/linked", imageAttributes("P", "1", "1.1", "1.1.2"));
+    std::filesystem::create_symlink(dir_ / "elsewhere" / "linked", dir_ / "link");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+    BrowseState state;
+    DiskScanner(state, true, progress_).scanDirectory(dir(), false);
+    EXPECT_EQ(state.imagesFound, 2);
+    EXPECT_EQ(std::count(progress_.statuses.begin(), progress_.statuses.end(),
+                         QLatin1String("Checking ") + dir() + QLatin1String("/pipe")),
+              0);
 }
 
 TEST_F(DiskScan, AStopRequestEndsTheScanAfterTheEntryAndKeepsWhatWasFound) {
