@@ -6,9 +6,9 @@
 #include "viewer/core/taviondoc.h"
 #include "viewer/core/tavionview.h"
 
-#include "imagelib/bitmap/dibimage.h"
 #include "imagelib/gravon32.h"
 #include "korva_test_support.h"
+#include "platform/dibimage.h"
 #include "platform/ui.h"
 
 #include <dcmtk/dcmdata/dctk.h>
@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
         KVT_DicomImage image(dicom.c_str());
         std::ofstream out(raw, std::ios::binary);
         for (int m = 0; m < image.GetNumber(); ++m) {
-            const QImage frame = gravon::dibImage(image.GetHDib(m)).convertToFormat(QImage::Format_RGB888);
+            const QImage frame =
+                platform::dibImage(image.GetHDib(m)).convertToFormat(QImage::Format_RGB888);
             for (int y = 0; y < frame.height(); ++y)
                 out.write(reinterpret_cast<const char*>(frame.constScanLine(y)), frame.width() * 3);
             image.ForgetDib(m);

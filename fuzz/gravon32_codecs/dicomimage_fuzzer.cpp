@@ -3,8 +3,8 @@
 // linear bitmap of grey frames. Native frames, palette tables, planar colour and every
 // encoding come in through the seeds; whatever the attributes claim, nothing may be read or
 // written outside a block, nor more memory taken than the frame's data can stand for.
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/image/dicomimage.h"
+#include "platform/diblayout.h"
 #include "platform/globalmem.h"
 #include "platform/scriptedui.h"
 
@@ -21,8 +21,8 @@ namespace {
 void checkDib(void* dib) {
     if (!dib)
         return;
-    gravon::LockedBlock block(dib);
-    if (!gravon::describeDib(block))
+    platform::LockedBlock block(dib);
+    if (!platform::describeDib(block))
         std::abort();
 }
 

@@ -2,9 +2,9 @@
 // and run-length codes that run off the picture, must give null or a bitmap whose every byte
 // lies inside its block; what it reads is written back and read again unchanged.
 #include "fuzzinputfile.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/dibfile.h"
 #include "imagelib/files/dibreader.h"
+#include "platform/diblayout.h"
 #include "platform/globalmem.h"
 
 #include <cstring>
@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kMaxFuzzRowsBytes = std::size_t{1} << 24;
 
 std::vector<std::uint8_t> bytesOf(void* block) {
-    gravon::LockedBlock locked(block);
+    platform::LockedBlock locked(block);
     return {locked.bytes(), locked.bytes() + locked.size()};
 }
 
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!dib)
         return 0;
     {
-        gravon::LockedBlock block(dib);
-        if (!gravon::describeDib(block)) {
+        platform::LockedBlock block(dib);
+        if (!platform::describeDib(block)) {
             // Bitmaps of other compressions are kept as read; nothing more to check of them.
             platform::globalFree(dib);
             return 0;

@@ -2,8 +2,8 @@
 // bitmap and one message box, and a header claiming a huge picture must be refused before
 // libjpeg allocates for it.
 #include "fuzzinputfile.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/jpegfile.h"
+#include "platform/diblayout.h"
 #include "platform/globalmem.h"
 #include "platform/scriptedui.h"
 
@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!dib)
         return ui.messages.size() <= 1 ? 0 : (std::abort(), 0);
     {
-        gravon::LockedBlock block(dib);
-        const std::optional<gravon::DibLayout> layout = gravon::describeDib(block);
+        platform::LockedBlock block(dib);
+        const std::optional<platform::DibLayout> layout = platform::describeDib(block);
         if (!layout || (layout->bitCount != 8 && layout->bitCount != 24) || !ui.messages.empty())
             std::abort();
     }

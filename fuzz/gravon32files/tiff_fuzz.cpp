@@ -2,8 +2,8 @@
 // and colour maps must give null or a bitmap whose every row lies inside its block, and never
 // an allocation beyond the readers' ceiling.
 #include "fuzzinputfile.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/tifffile.h"
+#include "platform/diblayout.h"
 #include "platform/globalmem.h"
 
 #include <cstdlib>
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!dib)
         return 0;
     {
-        gravon::LockedBlock block(dib);
-        if (!gravon::describeDib(block))
+        platform::LockedBlock block(dib);
+        if (!platform::describeDib(block))
             std::abort();
     }
     platform::globalFree(dib);

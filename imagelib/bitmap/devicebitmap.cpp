@@ -1,14 +1,14 @@
 #include "devicebitmap.h"
 
-#include "imagelib/bitmap/dibaccess.h"
-#include "imagelib/bitmap/dibimage.h"
 #include "imagelib/bitmap/dibpalette.h"
+#include "platform/dibimage.h"
+#include "platform/diblayout.h"
 
 #include <QImage>
 #include <cstring>
 
 platform::HBITMAP kvMakeBitmap(void* dib, platform::HPALETTE) {
-    const QImage image = gravon::dibImage(dib);
+    const QImage image = platform::dibImage(dib);
     return image.isNull() ? nullptr : platform::createBitmap(image);
 }
 
@@ -37,13 +37,13 @@ void* kvMakeDib(platform::HBITMAP bitmap, platform::HPALETTE) {
     // The true-colour displays of today have no palette to map through; 24 bits keep every
     // colour and are the deepest form that the rest of the library reads.
     const QImage image = source->convertToFormat(QImage::Format_BGR888);
-    void* dib = gravon::newPackedDib(image.width(), image.height(), 24, 0);
+    void* dib = platform::newPackedDib(image.width(), image.height(), 24, 0);
     if (!dib || image.isNull()) {
         platform::globalFree(dib);
         return nullptr;
     }
-    gravon::LockedBlock block(dib);
-    const gravon::DibLayout layout = *gravon::describeDib(block);
+    platform::LockedBlock block(dib);
+    const platform::DibLayout layout = *platform::describeDib(block);
     const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(layout.bits + static_cast<std::size_t>(image.height() - 1 - y) * layout.stride,

@@ -1,6 +1,6 @@
 #include "dibpaint.h"
 
-#include "imagelib/bitmap/dibimage.h"
+#include "platform/dibimage.h"
 
 #include <QImage>
 #include <QRect>
@@ -29,7 +29,7 @@ int paint(platform::HDC dc, const platform::RECT* dest, void* dib, const platfor
         return 0;
     // Only the rows the source rectangle covers are converted.
     int firstRow = from->top();
-    const QImage image = gravon::dibImageRows(dib, firstRow, from->height());
+    const QImage image = platform::dibImageRows(dib, firstRow, from->height());
     if (image.isNull())
         return 0;
     const QRect inImage = from->translated(0, -firstRow);

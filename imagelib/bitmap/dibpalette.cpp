@@ -1,14 +1,14 @@
 #include "dibpalette.h"
 
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/bitmap/dibpixels.h"
+#include "platform/diblayout.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
-using gravon::DibLayout;
-using gravon::LockedBlock;
+using platform::DibLayout;
+using platform::LockedBlock;
 using platform::PALETTEENTRY;
 
 namespace {
@@ -64,7 +64,7 @@ void reindexPixels(const DibLayout& in, const DibLayout& out, NearestCommon& nea
 
 platform::HPALETTE kvMakeDibPalette(void* dib) {
     LockedBlock block(dib);
-    const std::optional<DibLayout> layout = gravon::describeDib(block);
+    const std::optional<DibLayout> layout = platform::describeDib(block);
     if (!layout || layout->colors == 0)
         return nullptr;
     std::vector<PALETTEENTRY> entries(layout->colors);
@@ -92,16 +92,16 @@ platform::HPALETTE kvMakeCommonPalette() {
 
 void* kvMakeCommonDib(void* dib) {
     LockedBlock source(dib);
-    const std::optional<DibLayout> in = gravon::describeDib(source);
+    const std::optional<DibLayout> in = platform::describeDib(source);
     if (!in)
         return nullptr;
     platform::HPALETTE common = kvMakeCommonPalette();
     if (!common)
         return nullptr;
-    void* result = gravon::newPackedDib(in->width, in->height, 8, kCommonColours);
+    void* result = platform::newPackedDib(in->width, in->height, 8, kCommonColours);
     if (result) {
         LockedBlock target(result);
-        const DibLayout out = *gravon::describeDib(target);
+        const DibLayout out = *platform::describeDib(target);
         const std::vector<PALETTEENTRY> entries = commonEntries();
         for (unsigned i = 0; i < kCommonColours; ++i)
             out.table[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};

@@ -2,7 +2,7 @@
 
 namespace gravon {
 
-void dibRgbRow(const DibLayout& dib, int y, std::uint8_t* rgb) {
+void dibRgbRow(const platform::DibLayout& dib, int y, std::uint8_t* rgb) {
     const std::uint8_t* row = dib.bits + static_cast<std::size_t>(y) * dib.stride;
     for (int x = 0; x < dib.width; ++x, rgb += 3) {
         if (dib.bitCount == 24) {
@@ -11,7 +11,7 @@ void dibRgbRow(const DibLayout& dib, int y, std::uint8_t* rgb) {
             rgb[2] = row[3 * x];
             continue;
         }
-        const unsigned index = dibIndex(row, dib.bitCount, x);
+        const unsigned index = platform::dibIndex(row, dib.bitCount, x);
         const platform::RGBQUAD colour =
             index < dib.colors ? dib.table[index] : platform::RGBQUAD{0, 0, 0, 0};
         rgb[0] = colour.rgbRed;

@@ -1,12 +1,12 @@
 #include "packeddib.h"
 
-#include "imagelib/bitmap/dibaccess.h"
+#include "platform/diblayout.h"
 
 #include <cstring>
 
-using gravon::LockedBlock;
 using platform::BITMAPCOREHEADER;
 using platform::BITMAPINFOHEADER;
+using platform::LockedBlock;
 
 namespace {
 
@@ -38,7 +38,7 @@ bool holdsHeader(const LockedBlock& block) {
 } // namespace
 
 unsigned short kvGetDibNumColors(BITMAPINFOHEADER* header) {
-    return header ? gravon::dibColorCount(*header) : 0;
+    return header ? platform::dibColorCount(*header) : 0;
 }
 
 unsigned short kvGetDibNumColors(void* dib) {

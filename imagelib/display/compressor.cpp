@@ -1,9 +1,9 @@
 #include "compressor.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/display/dibcompressor.h"
 #include "imagelib/display/motionjpeg.h"
+#include "platform/diblayout.h"
 #include "platform/ui.h"
 
 #include <memory>
@@ -28,7 +28,7 @@ int kvOpenCompressor(void* sampleDib, int ask) {
         return 1;
     std::optional<platform::BITMAPINFOHEADER> format;
     {
-        gravon::LockedBlock sample(sampleDib);
+        platform::LockedBlock sample(sampleDib);
         if (sample && sample.size() >= sizeof(platform::BITMAPINFOHEADER))
             format = *reinterpret_cast<const platform::BITMAPINFOHEADER*>(sample.bytes());
     }
@@ -57,8 +57,8 @@ void* compressDib(void* dib) {
         return nullptr;
     void* compressed = nullptr;
     {
-        gravon::LockedBlock block(dib);
-        if (const std::optional<gravon::DibLayout> layout = gravon::describeDib(block))
+        platform::LockedBlock block(dib);
+        if (const std::optional<platform::DibLayout> layout = platform::describeDib(block))
             compressed = gravon::encodeMotionJpegDib(*layout, record()->choice->quality);
     }
     if (!compressed)

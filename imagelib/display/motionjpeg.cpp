@@ -64,17 +64,17 @@ void toGrowingDestination(j_compress_ptr info, void* target) {
 
 } // namespace
 
-void* encodeMotionJpegDib(const DibLayout& dib, int quality) {
+void* encodeMotionJpegDib(const platform::DibLayout& dib, int quality) {
     std::vector<std::uint8_t> rowBuffer(static_cast<std::size_t>(dib.width) * 3);
     GrowingDestination dest{};
     const bool encoded =
         compressDibAsJpeg(dib, quality, rowBuffer.data(), jumpBack, toGrowingDestination, &dest);
     const std::size_t jpegBytes = dest.used;
     void* block = nullptr;
-    if (encoded && jpegBytes <= kMaxDibBytes)
+    if (encoded && jpegBytes <= platform::kMaxDibBytes)
         block = platform::globalAlloc(sizeof(platform::BITMAPINFOHEADER) + jpegBytes);
     if (block) {
-        LockedBlock target(block);
+        platform::LockedBlock target(block);
         platform::BITMAPINFOHEADER header{};
         header.biSize = sizeof(header);
         header.biWidth = dib.width;

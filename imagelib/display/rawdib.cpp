@@ -1,8 +1,8 @@
 #include "rawdib.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/zoom/rawimageaccess.h"
+#include "platform/diblayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,16 +15,16 @@
 #include <immintrin.h>
 #endif
 
-using gravon::DibLayout;
-using gravon::LockedBlock;
 using gravon::RawImageAccess;
+using platform::DibLayout;
+using platform::LockedBlock;
 
 namespace {
 
 // Header, table and rows of a bitmap that would be made, for the out-of-memory messages.
 std::size_t dibBytes(const CRawImgDesc& desc, int bitCount, unsigned colors) {
     return sizeof(platform::BITMAPINFOHEADER) + 4 * std::size_t{colors} +
-           gravon::dibStride(desc.width, bitCount) * desc.height;
+           platform::dibStride(desc.width, bitCount) * desc.height;
 }
 
 constexpr std::size_t kGatherSpare = 3;
@@ -130,14 +130,14 @@ unsigned rawSample(const std::uint8_t* raw, std::size_t sampleBytes, std::size_t
 
 void* colorTableDib(const RawImageAccess& source, const CRawImgDesc& desc,
                     const unsigned short* lut[3], unsigned entries, unsigned char lutBits) {
-    void* dib = gravon::newPackedDib(desc.width, desc.height, 8, entries);
+    void* dib = platform::newPackedDib(desc.width, desc.height, 8, entries);
     if (!dib) {
         gravon::diagnostic("kvMakeDibFromRawPaletteImg () : Out of memory for " +
                            std::to_string(dibBytes(desc, 8, entries)) + " bytes");
         return nullptr;
     }
     LockedBlock block(dib);
-    const DibLayout layout = *gravon::describeDib(block);
+    const DibLayout layout = *platform::describeDib(block);
     for (unsigned i = 0; i < entries; ++i)
         layout.table[i] = {lutByte(lut[2][i], lutBits), lutByte(lut[1][i], lutBits),
                            lutByte(lut[0][i], lutBits), 0};
@@ -157,14 +157,14 @@ void* colorTableDib(const RawImageAccess& source, const CRawImgDesc& desc,
 
 void* trueColorLookupDib(const RawImageAccess& source, const CRawImgDesc& desc,
                          const unsigned short* lut[3], unsigned entries, unsigned char lutBits) {
-    void* dib = gravon::newPackedDib(desc.width, desc.height, 24, 0);
+    void* dib = platform::newPackedDib(desc.width, desc.height, 24, 0);
     if (!dib) {
         gravon::diagnostic("kvMakeDibFromRawPaletteImg () : Out of memory for " +
                            std::to_string(dibBytes(desc, 24, 0)) + " bytes");
         return nullptr;
     }
     LockedBlock block(dib);
-    const DibLayout layout = *gravon::describeDib(block);
+    const DibLayout layout = *platform::describeDib(block);
     const std::size_t sampleBytes = gravon::rawSampleBytes(desc.bits);
     for (unsigned y = 0; y < desc.height; ++y) {
         std::uint8_t* dest = layout.bits + std::size_t{desc.height - 1u - y} * layout.stride;
@@ -189,13 +189,13 @@ void* kvMakeDibFromRawImg(void* raw, CRawImgDesc* desc, unsigned short levels) {
     RawImageAccess source(raw, *desc, sampleBytes);
     if (!source.valid())
         return nullptr;
-    void* dib = gravon::newPackedDib(desc->width, desc->height, 8, levels);
+    void* dib = platform::newPackedDib(desc->width, desc->height, 8, levels);
     if (!dib) {
         gravon::diagnostic("kvMakeDibFromRawImg () : Out of Memory");
         return nullptr;
     }
     LockedBlock block(dib);
-    const DibLayout layout = *gravon::describeDib(block);
+    const DibLayout layout = *platform::describeDib(block);
     for (unsigned i = 0; i < levels; ++i) {
         const auto grey = static_cast<std::uint8_t>(i * 255 / (levels - 1u));
         const std::uint8_t shown = desc->invert ? 255 - grey : grey;
@@ -216,13 +216,13 @@ void* kvMakeDibFromRawRGBImg(void* raw, CRawImgDesc* desc) {
     RawImageAccess source(raw, *desc, gravon::kRgbPixelBytes);
     if (!source.valid())
         return nullptr;
-    void* dib = gravon::newPackedDib(desc->width, desc->height, 24, 0);
+    void* dib = platform::newPackedDib(desc->width, desc->height, 24, 0);
     if (!dib) {
         gravon::diagnostic("kvMakeDibFromRawRGBImg () : Out of Memory");
         return nullptr;
     }
     LockedBlock block(dib);
-    const DibLayout layout = *gravon::describeDib(block);
+    const DibLayout layout = *platform::describeDib(block);
     for (unsigned y = 0; y < desc->height; ++y) {
         const std::uint8_t* rgb = source.bytes() + std::size_t{y} * desc->width * 3;
         std::uint8_t* bgr = layout.bits + std::size_t{desc->height - 1u - y} * layout.stride;

@@ -1,14 +1,14 @@
 #include "windowing.h"
 
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/display/indexwindow.h"
 #include "imagelib/zoom/rawimageaccess.h"
+#include "platform/diblayout.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-using gravon::LockedBlock;
+using platform::LockedBlock;
 
 namespace {
 
@@ -62,7 +62,7 @@ unsigned short kvMakeWidthLevel(void* raw, CRawImgDesc* desc) {
 
 int kvChangeRawWindowing(void* dib, long width, long center, long max) {
     LockedBlock block(dib);
-    const std::optional<gravon::DibLayout> layout = gravon::describeDib(block);
+    const std::optional<platform::DibLayout> layout = platform::describeDib(block);
     if (!layout || layout->colors < gravon::kIndexLevels || max <= 0)
         return 0;
     platform::RGBQUAD* table = layout->table;

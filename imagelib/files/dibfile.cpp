@@ -1,12 +1,12 @@
 #include "dibfile.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/bitmap/packeddib.h"
 #include "imagelib/files/bmprle.h"
 #include "imagelib/files/dibreader.h"
 #include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
+#include "platform/diblayout.h"
 #include "platform/gdi.h"
 #include "platform/ui.h"
 
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-using gravon::LockedBlock;
 using platform::BITMAPCOREHEADER;
 using platform::BITMAPFILEHEADER;
 using platform::BITMAPINFOHEADER;
+using platform::LockedBlock;
 using platform::RGBQUAD;
 
 namespace {
@@ -70,8 +70,8 @@ std::optional<FileBitmap> readHeaders(std::FILE* file) {
 
 bool plausible(const BITMAPINFOHEADER& header) {
     const int bits = header.biBitCount;
-    return header.biWidth > 0 && header.biWidth <= gravon::kMaxDibSide && header.biHeight != 0 &&
-           header.biHeight >= -gravon::kMaxDibSide && header.biHeight <= gravon::kMaxDibSide &&
+    return header.biWidth > 0 && header.biWidth <= platform::kMaxDibSide && header.biHeight != 0 &&
+           header.biHeight >= -platform::kMaxDibSide && header.biHeight <= platform::kMaxDibSide &&
            (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) &&
            header.biClrUsed <= 0xFFFF;
 }
@@ -81,7 +81,7 @@ bool plausible(const BITMAPINFOHEADER& header) {
 void completeHeader(BITMAPINFOHEADER& header) {
     if (header.biClrUsed == 0 && header.biBitCount <= 8)
         header.biClrUsed = 1u << header.biBitCount;
-    const std::size_t rows = gravon::dibStride(header.biWidth, header.biBitCount) *
+    const std::size_t rows = platform::dibStride(header.biWidth, header.biBitCount) *
                              static_cast<std::size_t>(std::abs(header.biHeight));
     // Uncompressed rows have a known size whatever the field claims; a short claim would
     // leave readers of the block past its end.
@@ -107,7 +107,7 @@ void makeBottomUp(BITMAPINFOHEADER* header, std::uint8_t* bits) {
     if (header->biHeight > 0)
         return;
     header->biHeight = -header->biHeight;
-    const std::size_t stride = gravon::dibStride(header->biWidth, header->biBitCount);
+    const std::size_t stride = platform::dibStride(header->biWidth, header->biBitCount);
     std::vector<std::uint8_t> swap(stride);
     for (int top = 0, bottom = header->biHeight - 1; top < bottom; ++top, --bottom) {
         std::uint8_t* a = bits + static_cast<std::size_t>(top) * stride;
@@ -141,7 +141,7 @@ bool readBits(std::FILE* file, const FileBitmap& bitmap, bool runLengthCoded, st
     std::vector<std::uint8_t> coded(codedBytes);
     return gravon::readFully(file, coded.data(), coded.size()) &&
            gravon::expandBmpRle(coded, target->biBitCount, target->biWidth, target->biHeight,
-                                gravon::dibStride(target->biWidth, target->biBitCount), rows);
+                                platform::dibStride(target->biWidth, target->biBitCount), rows);
 }
 
 } // namespace
@@ -207,7 +207,7 @@ void* kvReadDib(HWND, const char* path) {
             platform::Buttons::Ok, platform::Icon::Warning);
         return nullptr;
     }
-    return gravon::readDibStream(file.get(), gravon::kMaxDibBytes);
+    return gravon::readDibStream(file.get(), platform::kMaxDibBytes);
 }
 
 int kvWriteDib(HWND, void* dib, const char* path) {
@@ -218,7 +218,7 @@ int kvWriteDib(HWND, void* dib, const char* path) {
     LockedBlock block(dib);
     // Compressed display bitmaps (motion-JPEG frames of an AVI export) have no BMP form that
     // a reader would show.
-    if (!gravon::describeDib(block)) {
+    if (!platform::describeDib(block)) {
         gravon::diagnostic("kvWriteDib: hDib is not an uncompressed bitmap");
         return 0;
     }

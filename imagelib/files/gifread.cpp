@@ -110,8 +110,8 @@ int interlacedRow(int i, int height) {
 
 void fillDib(void* dib, const ImageDescriptor& image, const ColorTable& table,
              const std::vector<std::uint8_t>& pixels) {
-    gravon::LockedBlock block(dib);
-    const std::optional<gravon::DibLayout> layout = gravon::describeDib(block);
+    platform::LockedBlock block(dib);
+    const std::optional<platform::DibLayout> layout = platform::describeDib(block);
     if (!layout)
         return;
     std::copy(table.begin(), table.end(), layout->table);
@@ -168,7 +168,8 @@ void* readGifImage(std::vector<std::uint8_t> bytes, std::size_t maxPixels) {
         pixelCount > maxPixels)
         return nullptr;
     // The bitmap first: its size limits keep a hostile descriptor from a giant pixel buffer.
-    void* dib = newPackedDib(image->width, image->height, 8, static_cast<unsigned>(table.size()));
+    void* dib =
+        platform::newPackedDib(image->width, image->height, 8, static_cast<unsigned>(table.size()));
     if (!dib)
         return nullptr;
     std::vector<std::uint8_t> pixels(pixelCount, 255);
@@ -183,5 +184,5 @@ void* kvReadGif(HWND, const char* path) {
     gravon::StdioFile file = gravon::openStdio(path, "rb");
     if (!file)
         return nullptr;
-    return gravon::readGifImage(readAll(file.get()), gravon::kMaxDibBytes);
+    return gravon::readGifImage(readAll(file.get()), platform::kMaxDibBytes);
 }

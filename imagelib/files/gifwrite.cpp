@@ -12,7 +12,7 @@ namespace {
 
 // The whole file of an 8-bit bitmap: screen and image of the bitmap's size, its table as the
 // global table (2^8 entries, those past its colours black), pixels from the top row down.
-std::vector<std::uint8_t> gifFileOf(const gravon::DibLayout& dib) {
+std::vector<std::uint8_t> gifFileOf(const platform::DibLayout& dib) {
     constexpr int kBits = 8;
     gravon::ByteBuffer out;
     out.putText("GIF87a");
@@ -49,8 +49,8 @@ std::vector<std::uint8_t> gifFileOf(const gravon::DibLayout& dib) {
 } // namespace
 
 int kvWriteGif(HWND, void* dib, const char* path) {
-    gravon::LockedBlock block(dib);
-    const std::optional<gravon::DibLayout> layout = gravon::describeDib(block);
+    platform::LockedBlock block(dib);
+    const std::optional<platform::DibLayout> layout = platform::describeDib(block);
     if (!layout || layout->bitCount != 8)
         return 0;
     gravon::StdioFile file = gravon::openStdio(path, "wb");

@@ -17,7 +17,7 @@ void jumpBack(j_common_ptr info) {
 }
 
 // Holds no object with a destructor, so that the error jump skips nothing.
-bool compressDibAsJpeg(const DibLayout& dib, int quality, std::uint8_t* rowBuffer,
+bool compressDibAsJpeg(const platform::DibLayout& dib, int quality, std::uint8_t* rowBuffer,
                        void (*onError)(j_common_ptr), JpegDestination destination, void* target) {
     jpeg_compress_struct info;
     JumpingErrorManager errors;

@@ -2,7 +2,7 @@
 // bitmaps share; they differ only in where the bytes go and how a fatal error is shown.
 #pragma once
 
-#include "imagelib/bitmap/dibaccess.h"
+#include "platform/diblayout.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -29,7 +29,7 @@ using JpegDestination = void (*)(j_compress_ptr info, void* target);
 
 // Compresses `dib`, top picture row first, at `quality` (held to 1..100);
 // `rowBuffer` holds 3 × width bytes. False on a libjpeg error, once `onError` has run.
-bool compressDibAsJpeg(const DibLayout& dib, int quality, std::uint8_t* rowBuffer,
+bool compressDibAsJpeg(const platform::DibLayout& dib, int quality, std::uint8_t* rowBuffer,
                        void (*onError)(j_common_ptr), JpegDestination destination, void* target);
 
 } // namespace gravon

@@ -1,10 +1,10 @@
 #include "jpegfile.h"
 
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/dibrows.h"
 #include "imagelib/files/jpegcompress.h"
 #include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
+#include "platform/diblayout.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-using gravon::DibLayout;
-using gravon::LockedBlock;
+using platform::DibLayout;
+using platform::LockedBlock;
 
 namespace {
 
@@ -71,10 +71,10 @@ bool acceptHeader(const jpeg_decompress_struct& info, std::size_t fileBytes) {
     gravon::PictureClaim claim;
     claim.width = info.image_width;
     claim.height = info.image_height;
-    claim.bytes = sizeof(platform::BITMAPINFOHEADER) + (components == 1 ? 4 * 256 : 0) +
-                  gravon::dibStride(std::min<std::uint64_t>(info.image_width, 65535),
-                                    components * 8) *
-                      std::uint64_t{info.image_height};
+    claim.bytes =
+        sizeof(platform::BITMAPINFOHEADER) + (components == 1 ? 4 * 256 : 0) +
+        platform::dibStride(std::min<std::uint64_t>(info.image_width, 65535), components * 8) *
+            std::uint64_t{info.image_height};
     claim.fileBytes = fileBytes;
     claim.coding = gravon::PixelCoding::Coded;
     return gravon::acceptPictureClaim("kvReadJpeg", claim);
@@ -105,7 +105,7 @@ bool decompress(std::FILE* file, Decoded* out) {
     if (components == 1)
         out->dib = gravon::newGreyDib(width, height);
     else if (components == 3)
-        out->dib = gravon::newPackedDib(width, height, 24, 0);
+        out->dib = platform::newPackedDib(width, height, 24, 0);
     if (!out->dib) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -113,7 +113,7 @@ bool decompress(std::FILE* file, Decoded* out) {
     out->bytes = static_cast<std::uint8_t*>(platform::globalLock(out->dib));
     std::uint8_t* bits =
         out->bytes + sizeof(platform::BITMAPINFOHEADER) + (components == 1 ? 4 * 256 : 0);
-    const std::size_t stride = gravon::dibStride(width, components * 8);
+    const std::size_t stride = platform::dibStride(width, components * 8);
     JSAMPARRAY line =
         (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                   info.output_width * static_cast<JDIMENSION>(components), 1);
@@ -142,7 +142,7 @@ int kvGetJpegQuality() {
 
 int kvWriteJpeg(HWND, void* dib, const char* path) {
     LockedBlock block(dib);
-    const std::optional<DibLayout> layout = gravon::describeDib(block);
+    const std::optional<DibLayout> layout = platform::describeDib(block);
     if (!layout || (layout->bitCount != 8 && layout->bitCount != 24))
         return 0;
     gravon::StdioFile file = gravon::openStdio(path, "wb");

@@ -67,7 +67,7 @@ void putHeader(ByteBuffer& out, unsigned width, unsigned height) {
     putRect(out, near, near, far, far);
 }
 
-void putPixMap(ByteBuffer& out, const gravon::DibLayout& dib, unsigned width, unsigned height) {
+void putPixMap(ByteBuffer& out, const platform::DibLayout& dib, unsigned width, unsigned height) {
     out.put16be(0x0098); // packed bits rectangle
     out.put16be(0x8000 | width);
     putRect(out, 0, 0, height, width);
@@ -98,7 +98,7 @@ void putPixMap(ByteBuffer& out, const gravon::DibLayout& dib, unsigned width, un
     out.put16be(0);                    // copy mode
 }
 
-void putRows(ByteBuffer& out, const gravon::DibLayout& dib) {
+void putRows(ByteBuffer& out, const platform::DibLayout& dib) {
     const std::size_t start = out.bytes.size();
     std::vector<std::uint8_t> packed;
     for (int y = 0; y < dib.height; ++y) {
@@ -123,8 +123,8 @@ void putRows(ByteBuffer& out, const gravon::DibLayout& dib) {
 } // namespace
 
 int kvWritePict(HWND, void* dib, const char* path) {
-    gravon::LockedBlock block(dib);
-    const std::optional<gravon::DibLayout> layout = gravon::describeDib(block);
+    platform::LockedBlock block(dib);
+    const std::optional<platform::DibLayout> layout = platform::describeDib(block);
     if (!layout || layout->bitCount != 8 || layout->width > kWidestRow)
         return 0;
     gravon::StdioFile file = gravon::openStdio(path, "wb");

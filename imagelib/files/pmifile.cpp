@@ -12,7 +12,7 @@ namespace {
 constexpr long kSizeOffset = 22;
 constexpr long kPixelOffset = 1024;
 
-bool readRows(std::FILE* file, const gravon::DibLayout& dib) {
+bool readRows(std::FILE* file, const platform::DibLayout& dib) {
     if (std::fseek(file, kPixelOffset, SEEK_SET) != 0)
         return false;
     for (int y = 0; y < dib.height; ++y) {
@@ -46,8 +46,8 @@ void* kvReadPmi(HWND, const char* path) {
     void* dib = gravon::newGreyDib(width, height);
     bool complete = false;
     {
-        gravon::LockedBlock block(dib);
-        if (const std::optional<gravon::DibLayout> layout = gravon::describeDib(block))
+        platform::LockedBlock block(dib);
+        if (const std::optional<platform::DibLayout> layout = platform::describeDib(block))
             complete = readRows(file.get(), *layout);
     }
     if (!complete && dib) {

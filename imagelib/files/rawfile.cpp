@@ -1,9 +1,9 @@
 #include "rawfile.h"
 
-#include "imagelib/bitmap/dibaccess.h"
-#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/files/pictureclaim.h"
 #include "imagelib/files/stdiofile.h"
+#include "platform/diblayout.h"
+#include "platform/lockedblock.h"
 
 #include <cstdint>
 #include <limits>
@@ -43,7 +43,7 @@ void* kvReadRawImg(char* path, CRawImgDesc* desc, int frame, long headerBytes) {
         return nullptr;
     bool complete = false;
     if (std::fseek(file.get(), static_cast<long>(start), SEEK_SET) == 0) {
-        gravon::LockedBlock block(raw);
+        platform::LockedBlock block(raw);
         const std::size_t rowBytes = std::size_t{desc->width} * sampleBytes;
         complete = true;
         for (std::size_t y = 0; complete && y < desc->height; ++y)

@@ -15,7 +15,7 @@
 #include <tiffio.h>
 
 using gravon::diagnostic;
-using gravon::DibLayout;
+using platform::DibLayout;
 
 namespace {
 
@@ -119,7 +119,7 @@ void* newBitmapFor(TIFF* tiff, const TiffImage& image) {
             diagnostic("can only handle 1-channel gray scale or 1- or 3-channel color");
             return nullptr;
         }
-        return gravon::newPackedDib(image.width, image.height, 24, 0);
+        return platform::newPackedDib(image.width, image.height, 24, 0);
     case PHOTOMETRIC_PALETTE: {
         if (image.bits > 8) {
             // An index of more than 8 bits has no place in an 8-bit bitmap.
@@ -127,9 +127,9 @@ void* newBitmapFor(TIFF* tiff, const TiffImage& image) {
                 diagnostic("too many colors");
             return nullptr;
         }
-        void* dib = gravon::newPackedDib(image.width, image.height, 8, 1u << image.bits);
-        gravon::LockedBlock block(dib);
-        if (const std::optional<DibLayout> layout = gravon::describeDib(block))
+        void* dib = platform::newPackedDib(image.width, image.height, 8, 1u << image.bits);
+        platform::LockedBlock block(dib);
+        if (const std::optional<DibLayout> layout = platform::describeDib(block))
             setPaletteTable(tiff, *layout);
         return dib;
     }
@@ -164,8 +164,8 @@ void* kvReadTiff(HWND, const char* path) {
     claim.width = image.width;
     claim.height = image.height;
     claim.bytes = sizeof(platform::BITMAPINFOHEADER) + (colour ? 0 : 4 * 1024) +
-                  gravon::dibStride(std::min<std::uint64_t>(image.width, gravon::kMaxPictureSide),
-                                    colour ? 24 : 8) *
+                  platform::dibStride(std::min<std::uint64_t>(image.width, gravon::kMaxPictureSide),
+                                      colour ? 24 : 8) *
                       std::uint64_t{image.height} +
                   lineBytes;
     std::error_code error;
@@ -183,8 +183,8 @@ void* kvReadTiff(HWND, const char* path) {
         return nullptr;
     }
     {
-        gravon::LockedBlock block(dib);
-        const DibLayout layout = *gravon::describeDib(block);
+        platform::LockedBlock block(dib);
+        const DibLayout layout = *platform::describeDib(block);
         for (std::uint32_t k = 0; k < image.height; ++k) {
             TIFFReadScanline(tiff.get(), line.get(), k, 0);
             convertRow(image, line.get(), gravon::topDownRow(layout, static_cast<int>(k)));

@@ -1,9 +1,9 @@
 #include "tifffile.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/files/dibrows.h"
 #include "imagelib/files/tiffhandle.h"
+#include "platform/diblayout.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 
 #include <tiffio.h>
 
-using gravon::DibLayout;
+using platform::DibLayout;
 
 namespace {
 
@@ -71,8 +71,8 @@ void indexRow(const DibLayout& dib, int y, std::uint8_t* out) {
 } // namespace
 
 int kvWriteTiff(HWND, void* dib, const char* path) {
-    gravon::LockedBlock block(dib);
-    const std::optional<DibLayout> layout = gravon::describeDib(block);
+    platform::LockedBlock block(dib);
+    const std::optional<DibLayout> layout = platform::describeDib(block);
     if (!layout)
         return 0;
     const gravon::TiffFile tiff = gravon::openQuietTiff(path, "w");

@@ -3,7 +3,6 @@
 #include "imagelib/image/dicomimage.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/display/rawdib.h"
 #include "imagelib/display/windowing.h"
 #include "imagelib/image/imagegeometry.h"
@@ -12,6 +11,7 @@
 #include "imagelib/zoom/rawzoom.h"
 #include "imagelib/zoom/zoomfactor.h"
 #include "platform/globalmem.h"
+#include "platform/lockedblock.h"
 
 #include <string>
 
@@ -75,7 +75,7 @@ bool KVT_DicomImage::DescribeKeptRawFrame(int frame, CRawImgDesc& desc) const {
         gravon::classifyPhotometric(photometric) == gravon::PhotometricClass::Rgb ? 3
         : bitsAllocated == 8                                                      ? 1
                                                                                   : 2;
-    gravon::LockedBlock raw(pixelBuffers[frame]);
+    platform::LockedBlock raw(pixelBuffers[frame]);
     return raw && raw.size() / sampleBytes >= std::size_t(desc.width) * desc.height;
 }
 

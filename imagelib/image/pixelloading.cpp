@@ -4,11 +4,11 @@
 #include "imagelib/image/dicomimage.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/image/datasetfile.h"
 #include "imagelib/image/photometric.h"
 #include "imagelib/image/pixelmodel.h"
 #include "platform/globalmem.h"
+#include "platform/lockedblock.h"
 
 #include <climits>
 #include <string>
@@ -46,7 +46,7 @@ FrameRead readNativeFrame(const char* path, int frame, std::size_t bytes) {
     }
     bool copied;
     {
-        gravon::LockedBlock target(read.block);
+        platform::LockedBlock target(read.block);
         copied = pixelData->GetPixelData(frame, unsigned(bytes), target.bytes()) == int(bytes);
     }
     if (!copied) {
@@ -138,8 +138,8 @@ int KVT_DicomImage::LoadRGBPixelData(int frame) {
         return 0;
     }
     {
-        gravon::LockedBlock planar(block);
-        gravon::LockedBlock target(interleaved);
+        platform::LockedBlock planar(block);
+        platform::LockedBlock target(interleaved);
         gravon::interleavePlanarRgb(planar.bytes(), target.bytes(), pixelCount, sampleBytes);
     }
     platform::globalFree(block);
@@ -156,8 +156,8 @@ int KVT_DicomImage::NarrowColourFrame(int frame) {
         gravon::diagnostic("LoadRGBPixelData () : Out of Memory");
     bool narrowed = false;
     if (narrow) {
-        gravon::LockedBlock wide(pixelBuffers[frame]);
-        gravon::LockedBlock target(narrow);
+        platform::LockedBlock wide(pixelBuffers[frame]);
+        platform::LockedBlock target(narrow);
         narrowed = wide && target && wide.size() / 2 >= samples;
         if (narrowed)
             gravon::narrowColourSamples(wide.bytes(), target.bytes(), samples, highBit + 1);
@@ -176,7 +176,7 @@ int KVT_DicomImage::RescaleMonochrome2PixelData(int frame) {
         return 0;
     std::size_t pixelCount = std::size_t(rows) * columns;
     std::size_t sampleBytes = bitsAllocated > 8 ? 2 : 1;
-    gravon::LockedBlock raw(pixelBuffers[frame]);
+    platform::LockedBlock raw(pixelBuffers[frame]);
     if (!raw || raw.size() / sampleBytes < pixelCount)
         return 0;
     gravon::StoredValueRule rule;

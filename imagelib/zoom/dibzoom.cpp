@@ -1,16 +1,16 @@
 #include "dibzoom.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/bitmap/dibpixels.h"
 #include "imagelib/zoom/zoomfactor.h"
+#include "platform/diblayout.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-using gravon::DibLayout;
-using gravon::LockedBlock;
+using platform::DibLayout;
+using platform::LockedBlock;
 
 namespace {
 
@@ -35,7 +35,7 @@ void scaleRow(const DibLayout& in, const std::uint8_t* source, std::uint8_t* des
     case 4:
         for (std::size_t x = 0; x < cols.size(); ++x) {
             const auto value =
-                static_cast<std::uint8_t>(gravon::dibIndex(source, 4, static_cast<int>(cols[x])));
+                static_cast<std::uint8_t>(platform::dibIndex(source, 4, static_cast<int>(cols[x])));
             dest[x / 2] |= x % 2 ? value : static_cast<std::uint8_t>(value << 4);
         }
         break;
@@ -58,7 +58,7 @@ void* kvDuplicateZoomDib(void* dib, double xFactor, double yFactor) {
         gravon::diagnostic("kvDuplicateZoomDib: Invalid hSrcDib Handle");
         return nullptr;
     }
-    const std::optional<DibLayout> in = gravon::describeDib(source);
+    const std::optional<DibLayout> in = platform::describeDib(source);
     // The pixel layout follows the bit count; a colour count that disagrees with it must not
     // make 8-bit rows be read as nibbles.
     if (!in || (in->bitCount != 4 && in->bitCount != 8 && in->bitCount != 24))
@@ -67,11 +67,11 @@ void* kvDuplicateZoomDib(void* dib, double xFactor, double yFactor) {
     const int height = kvZoomedLength(static_cast<unsigned short>(in->height), yFactor);
     if (width == 0 || height == 0)
         return nullptr;
-    void* zoomed = gravon::newPackedDib(width, height, in->bitCount, in->colors);
+    void* zoomed = platform::newPackedDib(width, height, in->bitCount, in->colors);
     if (!zoomed)
         return nullptr;
     LockedBlock target(zoomed);
-    const std::optional<DibLayout> out = gravon::describeDib(target);
+    const std::optional<DibLayout> out = platform::describeDib(target);
     const platform::BITMAPINFOHEADER& from = *in->header;
     platform::BITMAPINFOHEADER& to = *out->header;
     to.biPlanes = from.biPlanes;

@@ -1,6 +1,6 @@
 #include "magnifier.h"
 
-#include "imagelib/bitmap/dibimage.h"
+#include "platform/dibimage.h"
 
 #include <QImage>
 #include <cmath>
@@ -43,7 +43,7 @@ int kvMagnifyDib(platform::HDC dc, platform::POINT destCenter, platform::POINT s
         return 0;
 
     int firstRow = source->top();
-    const QImage image = gravon::dibImageRows(dib, firstRow, source->height());
+    const QImage image = platform::dibImageRows(dib, firstRow, source->height());
     platform::HPALETTE previous = palette ? dc->selectPalette(palette) : nullptr;
     dc->setStretchMode(platform::COLORONCOLOR);
     const int rows =

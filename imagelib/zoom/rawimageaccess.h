@@ -2,8 +2,8 @@
 // the block before any pixel is read, whatever the descriptor claims.
 #pragma once
 
-#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/rawimage.h"
+#include "platform/lockedblock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     std::size_t pixelCount() const { return pixels_; }
 
 private:
-    LockedBlock block_;
+    platform::LockedBlock block_;
     std::size_t pixelBytes_;
     std::size_t pixels_;
 };

@@ -1,9 +1,9 @@
 #include "rawzoom.h"
 
 #include "imagelib/bitmap/diagnostic.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/zoom/rawimageaccess.h"
 #include "imagelib/zoom/zoomfactor.h"
+#include "platform/diblayout.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-using gravon::LockedBlock;
 using gravon::RawImageAccess;
+using platform::LockedBlock;
 
 namespace {
 
@@ -61,7 +61,7 @@ ZoomTarget allocateTarget(const CRawImgDesc& desc, double factor, std::size_t pi
     if (target.width == 0 || target.height == 0)
         return {};
     const std::size_t bytes = std::size_t{target.width} * target.height * pixelBytes;
-    if (bytes <= gravon::kMaxDibBytes)
+    if (bytes <= platform::kMaxDibBytes)
         target.block = platform::globalAlloc(bytes);
     if (!target.block && caller) {
         gravon::diagnostic(std::string(caller) + "(): Can't allocate " + std::to_string(bytes) +

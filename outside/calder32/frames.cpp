@@ -1,6 +1,6 @@
 #include "frames.h"
 
-#include "imagelib/bitmap/dibaccess.h"
+#include "platform/diblayout.h"
 
 #include <cstring>
 #include <memory>
@@ -8,8 +8,8 @@
 namespace calder {
 namespace {
 
-using gravon::DibLayout;
-using gravon::LockedBlock;
+using platform::DibLayout;
+using platform::LockedBlock;
 
 // Pixel Data of an uncompressed file is one element whose length must fit in 32 bits; far
 // below that, a picture this large is a damaged header rather than a capture.
@@ -46,7 +46,7 @@ QString headerProblem(const LockedBlock& block) {
         return QStringLiteral("The picture's size (%1 x %2 pixels) is not valid.")
             .arg(header.biWidth)
             .arg(header.biHeight);
-    if (header.biWidth > gravon::kMaxDibSide || header.biHeight > gravon::kMaxDibSide)
+    if (header.biWidth > platform::kMaxDibSide || header.biHeight > platform::kMaxDibSide)
         return QStringLiteral("The picture is %1 x %2 pixels; a DICOM image has at most 65535 "
                               "rows and 65535 columns.")
             .arg(header.biWidth)
@@ -105,7 +105,7 @@ FramesOrReason framesFromPictures(void* const* pictures, int count, bool monochr
                     count > 1
                         ? QStringLiteral("Picture %1 of %2: %3").arg(i + 1).arg(count).arg(problem)
                         : problem};
-        const std::optional<DibLayout> layout = gravon::describeDib(*blocks.back());
+        const std::optional<DibLayout> layout = platform::describeDib(*blocks.back());
         if (!layout)
             return {std::nullopt, QStringLiteral("The picture's colour table or pixel rows are "
                                                  "missing from its memory block.")};

@@ -1,6 +1,6 @@
 #include "imagepicture.h"
 
-#include "imagelib/bitmap/dibaccess.h"
+#include "platform/diblayout.h"
 
 #include <QImage>
 
@@ -10,7 +10,7 @@ namespace calder {
 
 void* pictureFromImage(const QImage& source) {
     if (source.isNull() || source.width() < 1 || source.height() < 1 ||
-        source.width() > gravon::kMaxDibSide || source.height() > gravon::kMaxDibSide)
+        source.width() > platform::kMaxDibSide || source.height() > platform::kMaxDibSide)
         return nullptr;
     QImage image = source;
     QList<QRgb> table;
@@ -29,12 +29,12 @@ void* pictureFromImage(const QImage& source) {
     if (indexed && (table.isEmpty() || table.size() > 256))
         return nullptr;
 
-    void* dib = gravon::newPackedDib(image.width(), image.height(), indexed ? 8 : 24,
-                                     indexed ? static_cast<unsigned>(table.size()) : 0);
+    void* dib = platform::newPackedDib(image.width(), image.height(), indexed ? 8 : 24,
+                                       indexed ? static_cast<unsigned>(table.size()) : 0);
     if (!dib)
         return nullptr;
-    gravon::LockedBlock block(dib);
-    const gravon::DibLayout layout = *gravon::describeDib(block);
+    platform::LockedBlock block(dib);
+    const platform::DibLayout layout = *platform::describeDib(block);
     for (unsigned i = 0; i < layout.colors; ++i)
         layout.table[i] = {static_cast<std::uint8_t>(qBlue(table[int(i)])),
                            static_cast<std::uint8_t>(qGreen(table[int(i)])),

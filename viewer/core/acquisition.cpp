@@ -1,8 +1,8 @@
 #include "viewer/core/acquisition.h"
 
 #include "contracts/calder32.h"
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/gravon32.h"
+#include "platform/diblayout.h"
 #include "platform/globalmem.h"
 #include "platform/ui.h"
 #include "viewer/browsers/dialogfields.h"
@@ -45,7 +45,7 @@ int storedImportType(int stored) {
 } // namespace
 
 std::optional<PictureColours> pictureColours(void* picture) {
-    const gravon::LockedBlock block(picture);
+    const platform::LockedBlock block(picture);
     const std::size_t size = block.size();
     if (!block || size < sizeof(platform::BITMAPINFOHEADER))
         return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<PictureColours> pictureColours(void* picture) {
     std::memcpy(&header, block.bytes(), sizeof(header));
     PictureColours colours;
     colours.bitCount = header.biBitCount;
-    colours.colours = gravon::dibColorCount(header);
+    colours.colours = platform::dibColorCount(header);
     const std::size_t tableEnd = sizeof(header) + 256 * sizeof(platform::RGBQUAD);
     if (colours.colours == 256 && size >= tableEnd) {
         colours.grey = true;

@@ -6,8 +6,8 @@
 #include "viewer/core/taviondoc.h"
 #include "viewer/core/tavionview.h"
 
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/gravon32.h"
+#include "platform/diblayout.h"
 #include "platform/ui.h"
 
 #include <QFile>
@@ -36,19 +36,19 @@ struct FrameBytes {
     std::uint32_t bitsSize = 0;
 };
 
-std::optional<FrameBytes> frameBytes(const gravon::LockedBlock& block) {
+std::optional<FrameBytes> frameBytes(const platform::LockedBlock& block) {
     if (!block || block.size() < sizeof(platform::BITMAPINFOHEADER))
         return std::nullopt;
     platform::BITMAPINFOHEADER header;
     std::memcpy(&header, block.bytes(), sizeof header);
     if (header.biSize < sizeof header || header.biSize > block.size())
         return std::nullopt;
-    const std::size_t formatSize = header.biSize + 4u * gravon::dibColorCount(header);
+    const std::size_t formatSize = header.biSize + 4u * platform::dibColorCount(header);
     // An uncompressed frame without its size holds padded rows.
-    const std::size_t bitsSize =
-        header.biSizeImage ? header.biSizeImage
-                           : gravon::dibStride(header.biWidth, header.biBitCount) *
-                                 std::size_t(std::abs(header.biHeight));
+    const std::size_t bitsSize = header.biSizeImage
+                                     ? header.biSizeImage
+                                     : platform::dibStride(header.biWidth, header.biBitCount) *
+                                           std::size_t(std::abs(header.biHeight));
     if (bitsSize == 0 || formatSize > block.size() || bitsSize > block.size() - formatSize)
         return std::nullopt;
     return FrameBytes{block.bytes(), std::uint32_t(formatSize), block.bytes() + formatSize,
@@ -70,7 +70,7 @@ void writeMovie(CTavionDoc& document, const QString& path, int framesPerSecond,
         writer.close();
         return;
     }
-    gravon::LockedBlock sample(dibs[first]);
+    platform::LockedBlock sample(dibs[first]);
     const std::optional<FrameBytes> format = frameBytes(sample);
     AviStreamInfo info{platform::fourCC('v', 'i', 'd', 's'), platform::fourCC('m', 's', 'v', 'c')};
     info.rate = std::uint32_t(framesPerSecond);
@@ -91,7 +91,7 @@ void writeMovie(CTavionDoc& document, const QString& path, int framesPerSecond,
             exportLogLine(QString::asprintf("Build AVI: frame %d left out, it has no picture", w));
             continue;
         }
-        gravon::LockedBlock block(dibs[w]);
+        platform::LockedBlock block(dibs[w]);
         const std::optional<FrameBytes> frame = frameBytes(block);
         if (!frame) {
             exportLogLine(QString::asprintf("Build AVI: frame %d left out, its picture is damaged", w));

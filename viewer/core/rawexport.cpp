@@ -4,8 +4,8 @@
 #include "viewer/core/taviondoc.h"
 #include "viewer/core/tavionview.h"
 
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/gravon32.h"
+#include "platform/diblayout.h"
 #include "platform/ui.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@ constexpr int kPumpRounds = 10;
 constexpr int kModalityId = 100;
 
 // Appends the picture's rows, top row first, as red-green-blue; false when the disk refused.
-bool appendFrame(QFile& file, const gravon::DibLayout& dib) {
+bool appendFrame(QFile& file, const platform::DibLayout& dib) {
     std::vector<char> row(std::size_t(dib.width) * 3);
     for (int y = dib.height - 1; y >= 0; --y) {
         const std::uint8_t* in = dib.bits + std::size_t(y) * dib.stride;
@@ -102,8 +102,8 @@ int exportRawVolume(CTavionView& view, const QString& path) {
         platform::ui().pumpMessages(kPumpRounds);
         if (i > 0)
             image.ForgetDib(i - 1);
-        gravon::LockedBlock block(dib);
-        const std::optional<gravon::DibLayout> layout = gravon::describeDib(block);
+        platform::LockedBlock block(dib);
+        const std::optional<platform::DibLayout> layout = platform::describeDib(block);
         if (!layout || layout->bitCount != 24)
             break;
         if (!appendFrame(volume, *layout) || !volume.flush()) {

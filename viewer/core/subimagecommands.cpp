@@ -8,8 +8,8 @@
 #include "viewer/core/tavionview.h"
 
 #include "contracts/morvel32.h"
-#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/gravon32.h"
+#include "platform/lockedblock.h"
 #include "platform/ui.h"
 
 #include <QFile>
@@ -52,7 +52,7 @@ private:
 };
 
 // The current frame's bytes at zoom 1, rows as long as the display width.
-std::optional<BytePicture> framePicture(KVT_DicomImage& image, const gravon::LockedBlock& block) {
+std::optional<BytePicture> framePicture(KVT_DicomImage& image, const platform::LockedBlock& block) {
     const int width = image.GetDisplayWidth();
     if (!block || width <= 0)
         return std::nullopt;
@@ -208,7 +208,7 @@ void ajustSelections(CTavionView& view) {
     platform::WaitCursor wait;
     KVT_DicomImage& image = view.document()->image();
     UnzoomedImage unzoomed(view);
-    gravon::LockedBlock block(image.GetPixelData(view.currentFrame()));
+    platform::LockedBlock block(image.GetPixelData(view.currentFrame()));
     const std::optional<BytePicture> picture = framePicture(image, block);
     if (!picture) {
         exportMessage(QStringLiteral("Can't get pixel data information"));
@@ -238,7 +238,7 @@ void exportSubimages(CTavionView& view, bool multiframe, const DicomBuilderField
         return;
     }
     UnzoomedImage unzoomed(view);
-    gravon::LockedBlock block(image.GetPixelData(view.currentFrame()));
+    platform::LockedBlock block(image.GetPixelData(view.currentFrame()));
     const std::optional<BytePicture> picture = framePicture(image, block);
     // A frame narrower in memory than the image says cannot give every rectangle.
     if (!picture || !insidePicture(*picture, points, params)) {

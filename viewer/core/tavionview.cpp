@@ -10,10 +10,10 @@
 #include "taviondoc.h"
 #include "zoomstep.h"
 
-#include "imagelib/bitmap/dibimage.h"
 #include "imagelib/gravon32.h"
 #include "platform/bitmap.h"
 #include "platform/devicecontext.h"
+#include "platform/dibimage.h"
 #include "platform/globalmem.h"
 #include "platform/ui.h"
 
@@ -208,7 +208,7 @@ const QImage& CTavionView::picture() {
         return picture_;
     }
     if (dib != pictureDib_ || pictureFrame_ != cine_.currentFrame() || picture_.isNull()) {
-        picture_ = gravon::dibImage(dib).convertToFormat(QImage::Format_RGB32);
+        picture_ = platform::dibImage(dib).convertToFormat(QImage::Format_RGB32);
         pictureDib_ = dib;
         pictureFrame_ = cine_.currentFrame();
     }
@@ -679,7 +679,7 @@ bool CTavionView::beginWindowing(QPoint point) {
         return false;
     long minValue = 0;
     image.GetPixelBoundaries(minValue, liveMax_);
-    liveIndices_ = gravon::dibImage(liveDib_);
+    liveIndices_ = platform::dibImage(liveDib_);
     if (liveIndices_.format() != QImage::Format_Indexed8) {
         freeLiveBitmap();
         return false;

@@ -3,8 +3,8 @@
 // picture with every pixel distinct painted onto a plain canvas.
 #pragma once
 
-#include "imagelib/bitmap/dibaccess.h"
 #include "imagelib/rawimage.h"
+#include "platform/diblayout.h"
 #include "platform/globalmem.h"
 
 #include <QImage>
@@ -22,14 +22,14 @@ using Block = std::unique_ptr<void, BlockFree>;
 
 template <typename T> Block blockOf(const std::vector<T>& values) {
     Block block(platform::globalAlloc(values.size() * sizeof(T)));
-    LockedBlock bytes(block.get());
+    platform::LockedBlock bytes(block.get());
     if (!values.empty())
         std::memcpy(bytes.bytes(), values.data(), values.size() * sizeof(T));
     return block;
 }
 
 inline std::vector<std::uint8_t> bytesOf(void* handle) {
-    LockedBlock block(handle);
+    platform::LockedBlock block(handle);
     return {block.bytes(), block.bytes() + block.size()};
 }
 
@@ -49,9 +49,9 @@ inline CRawImgDesc rawDesc(int width, int height, int bits, int windowWidth = 0,
 // 0xRRGGBB for 24-bit bitmaps).
 inline Block makeDib(int width, int height, int bitCount, const std::vector<std::uint32_t>& table,
                      const std::vector<std::uint32_t>& pixels) {
-    Block dib(newPackedDib(width, height, bitCount, static_cast<unsigned>(table.size())));
-    LockedBlock block(dib.get());
-    const DibLayout layout = *describeDib(block);
+    Block dib(platform::newPackedDib(width, height, bitCount, static_cast<unsigned>(table.size())));
+    platform::LockedBlock block(dib.get());
+    const platform::DibLayout layout = *platform::describeDib(block);
     for (std::size_t i = 0; i < table.size(); ++i)
         layout.table[i] = {static_cast<std::uint8_t>(table[i]),
                            static_cast<std::uint8_t>(table[i] >> 8),
@@ -78,8 +78,8 @@ inline Block makeDib(int width, int height, int bitCount, const std::vector<std:
 
 // Pixels of a PackedDib, top row first, in the value form of makeDib; empty when invalid.
 inline std::vector<std::uint32_t> pixelsOf(void* dib) {
-    LockedBlock block(dib);
-    const std::optional<DibLayout> layout = describeDib(block);
+    platform::LockedBlock block(dib);
+    const std::optional<platform::DibLayout> layout = platform::describeDib(block);
     if (!layout)
         return {};
     std::vector<std::uint32_t> pixels;
@@ -107,8 +107,8 @@ inline std::vector<std::uint32_t> pixelsOf(void* dib) {
 
 // Colour-table entries as 0xRRGGBB.
 inline std::vector<std::uint32_t> tableOf(void* dib) {
-    LockedBlock block(dib);
-    const std::optional<DibLayout> layout = describeDib(block);
+    platform::LockedBlock block(dib);
+    const std::optional<platform::DibLayout> layout = platform::describeDib(block);
     std::vector<std::uint32_t> table;
     for (unsigned i = 0; layout && i < layout->colors; ++i)
         table.push_back(layout->table[i].rgbBlue | layout->table[i].rgbGreen << 8 |
@@ -118,7 +118,7 @@ inline std::vector<std::uint32_t> tableOf(void* dib) {
 
 inline platform::BITMAPINFOHEADER headerOf(void* dib) {
     platform::BITMAPINFOHEADER header{};
-    LockedBlock block(dib);
+    platform::LockedBlock block(dib);
     if (block && block.size() >= sizeof(header))
         std::memcpy(&header, block.bytes(), sizeof(header));
     return header;

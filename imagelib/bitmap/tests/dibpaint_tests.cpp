@@ -151,7 +151,7 @@ TEST(DibPaintTest, MovieFramesCompressedToMotionJpegStillPaint) {
 
     // A compressed size beyond the block paints nothing.
     {
-        gravon::LockedBlock block(compressed.get());
+        platform::LockedBlock block(compressed.get());
         reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes())->biSizeImage += 1;
     }
     platform::DeviceContext dc(&target, platform::DeviceKind::Memory);

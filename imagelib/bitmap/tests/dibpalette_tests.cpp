@@ -40,7 +40,7 @@ TEST(DibPaletteTest, PaletteCopiesTheColourTable) {
     // An 8-bit bitmap with colours used 0 carries the full 256-entry table.
     Block full = makeDib(1, 1, 8, std::vector<std::uint32_t>(256, 0x445566), {3});
     {
-        gravon::LockedBlock block(full.get());
+        platform::LockedBlock block(full.get());
         reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes())->biClrUsed = 0;
     }
     Palette fullPalette(kvMakeDibPalette(full.get()));

@@ -32,8 +32,8 @@ TEST(PackedDibTest, ColorCountFollowsColorsUsedThenBitCount) {
 
 TEST(PackedDibTest, PixelRowsFollowTheColorTable) {
     Block grey = makeDib(3, 2, 8, std::vector<std::uint32_t>(236), std::vector<std::uint32_t>(6));
-    gravon::LockedBlock block(grey.get());
-    EXPECT_EQ(gravon::describeDib(block)->bits - block.bytes(), 40 + 944);
+    platform::LockedBlock block(grey.get());
+    EXPECT_EQ(platform::describeDib(block)->bits - block.bytes(), 40 + 944);
 }
 
 TEST(PackedDibTest, SizesOfInfoAndCoreHeaders) {

@@ -117,7 +117,7 @@ TEST(GreyDibTest, FirstRawRowBecomesTheLastBitmapRow) {
     Block raw = blockOf(std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255});
     CRawImgDesc desc = rawDesc(3, 2, 8, 255, 127);
     Block dib(kvMakeDibFromRawImg(raw.get(), &desc, 236));
-    gravon::LockedBlock block(dib.get());
+    platform::LockedBlock block(dib.get());
     const std::uint8_t* rows = block.bytes() + 40 + 944;
     EXPECT_EQ(rows[0], 235); // bottom row stored first: the raw image's last row
     EXPECT_EQ(rows[4], 0);   // rows padded to 4 bytes

@@ -142,7 +142,7 @@ TEST(DibFile, CoreHeaderIsWidenedWithFourByteColours) {
 // Bottom-up rows of a 5 × 3 picture expanded from run-length codes, as index values.
 std::vector<std::uint32_t> expanded(int bitCount, const std::vector<std::uint8_t>& coded,
                                     bool& ended) {
-    const std::size_t stride = dibStride(5, bitCount);
+    const std::size_t stride = platform::dibStride(5, bitCount);
     std::vector<std::uint8_t> rows(stride * 3, 0);
     ended = expandBmpRle(coded, bitCount, 5, 3, stride, rows.data());
     std::vector<std::uint32_t> pixels;
@@ -295,7 +295,7 @@ TEST(DibFile, WriteRefusesNullCompressedAndUnwritableBitmaps) {
     TempDir dir;
     const Block compressed = greyDisplayDib(4, 4);
     {
-        LockedBlock block(compressed.get());
+        platform::LockedBlock block(compressed.get());
         reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes())->biCompression =
             0x47504A4D; // "MJPG"
     }

@@ -49,7 +49,7 @@ TEST(DibZoomTest, DuplicatesAndDecimatesEachDepth) {
             EXPECT_EQ(header.biWidth, c.width);
             EXPECT_EQ(header.biHeight, c.height);
             EXPECT_EQ(header.biBitCount, bitCount);
-            EXPECT_EQ(header.biSizeImage, gravon::dibStride(c.width, bitCount) * c.height);
+            EXPECT_EQ(header.biSizeImage, platform::dibStride(c.width, bitCount) * c.height);
             EXPECT_EQ(pixelsOf(zoomed.get()), inDepth(c.pixels, bitCount))
                 << bitCount << " bits, " << c.xFactor << " x " << c.yFactor;
         }
@@ -62,7 +62,7 @@ TEST(DibZoomTest, KeepsTheUsedColoursOfAGreyDisplayBitmap) {
         table[i] = i * 0x010101;
     Block dib = makeDib(2, 1, 8, table, {7, 235});
     {
-        gravon::LockedBlock block(dib.get());
+        platform::LockedBlock block(dib.get());
         auto* header = reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes());
         header->biXPelsPerMeter = 2835;
         header->biClrImportant = 17;
@@ -80,7 +80,7 @@ TEST(DibZoomTest, KeepsTheUsedColoursOfAGreyDisplayBitmap) {
 TEST(DibZoomTest, FullTableWhenColoursUsedIsZero) {
     Block dib = makeDib(1, 1, 8, std::vector<std::uint32_t>(256, 0x00FF00), {200});
     {
-        gravon::LockedBlock block(dib.get());
+        platform::LockedBlock block(dib.get());
         reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes())->biClrUsed = 0;
     }
     Block zoomed(kvZoomDib(dib.get(), 3.0));

@@ -298,20 +298,20 @@ TEST_F(Dicomize, RefusesWithAReasonAndLeavesNothingBehind) {
                                    std::vector<std::uint32_t>(kWidth * kHeight, 3));
     Block empty(platform::globalAlloc(sizeof(platform::BITMAPINFOHEADER)));
     {
-        gravon::LockedBlock block(empty.get());
+        platform::LockedBlock block(empty.get());
         auto* header = reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes());
         header->biSize = 40;
         header->biPlanes = 1;
         header->biBitCount = 24;
     }
-    Block tooWide(gravon::newPackedDib(65535, 1, 24, 0));
+    Block tooWide(platform::newPackedDib(65535, 1, 24, 0));
     {
-        gravon::LockedBlock block(tooWide.get());
+        platform::LockedBlock block(tooWide.get());
         reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes())->biWidth = 65536;
     }
     Block truncated(platform::globalAlloc(sizeof(platform::BITMAPINFOHEADER) + 10));
     {
-        gravon::LockedBlock from(rgb.get()), to(truncated.get());
+        platform::LockedBlock from(rgb.get()), to(truncated.get());
         std::memcpy(to.bytes(), from.bytes(), to.size());
     }
     Block otherSize = makeDib(kWidth + 1, kHeight, 24, {}, std::vector<std::uint32_t>(28, 0));

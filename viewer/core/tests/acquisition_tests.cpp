@@ -334,9 +334,9 @@ TEST_F(Acquisition, PasteAndCaptureFollowWhatIsThere) {
 }
 
 TEST_F(Acquisition, AFailedDicomStepOpensNothing) {
-    Block empty(gravon::newPackedDib(1, 1, 24, 0));
+    Block empty(platform::newPackedDib(1, 1, 24, 0));
     {
-        gravon::LockedBlock block(empty.get());
+        platform::LockedBlock block(empty.get());
         auto* header = reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes());
         header->biWidth = 0;
         header->biHeight = 0;

@@ -9,7 +9,6 @@
 #include "viewer/core/taviondoc.h"
 #include "viewer/core/tavionview.h"
 
-#include "imagelib/bitmap/dibimage.h"
 #include "imagelib/gravon32.h"
 #include "korva_test_support.h"
 #include "platform/ui.h"

@@ -2,8 +2,8 @@
 
 #include "viewer/core/commandids.h"
 
-#include "imagelib/bitmap/dibimage.h"
 #include "imagelib/gravon32.h"
+#include "platform/dibimage.h"
 
 #include <QTest>
 
@@ -42,7 +42,7 @@ std::vector<QImage> ExportViewTest::shownFrames() {
     KVT_DicomImage& image = document->image();
     for (int m = 0; m < image.GetNumber(); ++m)
         frames.push_back(
-            gravon::dibImage(image.GetHDib(m)).convertToFormat(QImage::Format_RGB888));
+            platform::dibImage(image.GetHDib(m)).convertToFormat(QImage::Format_RGB888));
     return frames;
 }
 

@@ -8,9 +8,9 @@
 #include "viewer/core/subimagedialogs.h"
 #include "viewer/core/subimageselection.h"
 
-#include "imagelib/bitmap/lockedblock.h"
 #include "imagelib/gravon32.h"
 #include "outside/calder32/tests/capturechecks.h"
+#include "platform/lockedblock.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -148,7 +148,7 @@ TEST_F(SubimageExportTest, MultiframeFileHoldsTheSelectedRectangles) {
     // The image library reads the frames back; the view's zoom came back.
     KVT_DicomImage reread(file.c_str());
     ASSERT_EQ(reread.GetNumber(), 3);
-    gravon::LockedBlock second(reread.GetPixelData(1));
+    platform::LockedBlock second(reread.GetPixelData(1));
     ASSERT_TRUE(second);
     const auto want = expected({200, 100}, 64, 48);
     EXPECT_TRUE(std::equal(want.begin(), want.end(), second.bytes()));

@@ -2,21 +2,21 @@
 // lives, and the block's size travels with them so that every access can be bounds-checked.
 #pragma once
 
-#include "platform/globalmem.h"
+#include "globalmem.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace gravon {
+namespace platform {
 
 class LockedBlock {
 public:
     explicit LockedBlock(void* handle)
-        : handle_(handle), bytes_(static_cast<std::uint8_t*>(platform::globalLock(handle))),
-          size_(bytes_ ? platform::globalSize(handle) : 0) {}
+        : handle_(handle), bytes_(static_cast<std::uint8_t*>(globalLock(handle))),
+          size_(bytes_ ? globalSize(handle) : 0) {}
     ~LockedBlock() {
         if (bytes_)
-            platform::globalUnlock(handle_);
+            globalUnlock(handle_);
     }
     LockedBlock(const LockedBlock&) = delete;
     LockedBlock& operator=(const LockedBlock&) = delete;
@@ -32,4 +32,4 @@ private:
     std::size_t size_;
 };
 
-} // namespace gravon
+} // namespace platform

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-namespace gravon {
+namespace platform {
 
 // The whole bitmap in `dib`, or a null image for an invalid block. Motion JPEG frames made by
 // the movie compressor are decoded, so that a compressed display bitmap still paints.
@@ -15,4 +15,4 @@ QImage dibImage(void* dib);
 // as the first row actually converted.
 QImage dibImageRows(void* dib, int& firstRow, int rowCount);
 
-} // namespace gravon
+} // namespace platform

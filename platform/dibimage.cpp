@@ -1,13 +1,12 @@
 #include "dibimage.h"
 
-#include "imagelib/bitmap/dibaccess.h"
-#include "imagelib/bitmap/dibpixels.h"
-#include "imagelib/display/compressor.h"
+#include "diblayout.h"
+#include "videocompressor.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace gravon {
+namespace platform {
 namespace {
 
 QList<QRgb> colourTable(const DibLayout& dib) {
@@ -48,7 +47,7 @@ QImage convertRows(const DibLayout& dib, int first, int count) {
 }
 
 QImage motionJpegImage(const LockedBlock& block) {
-    const auto* header = reinterpret_cast<const platform::BITMAPINFOHEADER*>(block.bytes());
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(block.bytes());
     const std::size_t available = block.size() - sizeof(*header);
     if (header->biSizeImage > available || header->biSizeImage > INT32_MAX)
         return {};
@@ -57,10 +56,10 @@ QImage motionJpegImage(const LockedBlock& block) {
 }
 
 bool isMotionJpeg(const LockedBlock& block) {
-    if (!block || block.size() < sizeof(platform::BITMAPINFOHEADER))
+    if (!block || block.size() < sizeof(BITMAPINFOHEADER))
         return false;
-    const auto* header = reinterpret_cast<const platform::BITMAPINFOHEADER*>(block.bytes());
-    return header->biSize == sizeof(*header) && header->biCompression == kvMotionJpegHandler;
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(block.bytes());
+    return header->biSize == sizeof(*header) && header->biCompression == kMotionJpegHandler;
 }
 
 // The rows [first, end) of a picture `height` rows high that a request for `count` rows from
@@ -97,4 +96,4 @@ QImage dibImageRows(void* dib, int& firstRow, int rowCount) {
     return convertRows(*layout, first, end - first);
 }
 
-} // namespace gravon
+} // namespace platform

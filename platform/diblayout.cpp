@@ -1,8 +1,10 @@
-#include "dibaccess.h"
+#include "diblayout.h"
 
-namespace gravon {
+#include "globalmem.h"
 
-unsigned short dibColorCount(const platform::BITMAPINFOHEADER& header) {
+namespace platform {
+
+unsigned short dibColorCount(const BITMAPINFOHEADER& header) {
     if (header.biClrUsed != 0)
         return static_cast<unsigned short>(header.biClrUsed);
     switch (header.biBitCount) {
@@ -24,12 +26,11 @@ std::size_t dibStride(std::int64_t width, int bitCount) {
 }
 
 std::optional<DibLayout> describeDib(const LockedBlock& block) {
-    using platform::BITMAPINFOHEADER;
     if (!block || block.size() < sizeof(BITMAPINFOHEADER))
         return std::nullopt;
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block.bytes());
     const int bitCount = header->biBitCount;
-    if (header->biSize != sizeof(BITMAPINFOHEADER) || header->biCompression != platform::BI_RGB ||
+    if (header->biSize != sizeof(BITMAPINFOHEADER) || header->biCompression != BI_RGB ||
         header->biClrUsed > 0xFFFF ||
         (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24))
         return std::nullopt;
@@ -43,7 +44,7 @@ std::optional<DibLayout> describeDib(const LockedBlock& block) {
     if (bitsOffset > block.size() || rowsBytes > block.size() - bitsOffset)
         return std::nullopt;
     return DibLayout{header,
-                     reinterpret_cast<platform::RGBQUAD*>(block.bytes() + sizeof(*header)),
+                     reinterpret_cast<RGBQUAD*>(block.bytes() + sizeof(*header)),
                      block.bytes() + bitsOffset,
                      header->biWidth,
                      header->biHeight,
@@ -58,23 +59,23 @@ void* newPackedDib(std::int64_t width, std::int64_t height, int bitCount, unsign
         return nullptr;
     const std::size_t tableBytes = 4 * std::size_t{colors};
     const std::size_t rowsBytes = stride * static_cast<std::size_t>(height);
-    const std::size_t total = sizeof(platform::BITMAPINFOHEADER) + tableBytes + rowsBytes;
+    const std::size_t total = sizeof(BITMAPINFOHEADER) + tableBytes + rowsBytes;
     if (total > kMaxDibBytes)
         return nullptr;
-    void* dib = platform::globalAlloc(total);
+    void* dib = globalAlloc(total);
     if (!dib)
         return nullptr;
     LockedBlock block(dib);
-    auto* header = reinterpret_cast<platform::BITMAPINFOHEADER*>(block.bytes());
-    header->biSize = sizeof(platform::BITMAPINFOHEADER);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block.bytes());
+    header->biSize = sizeof(BITMAPINFOHEADER);
     header->biWidth = static_cast<std::int32_t>(width);
     header->biHeight = static_cast<std::int32_t>(height);
     header->biPlanes = 1;
     header->biBitCount = static_cast<std::uint16_t>(bitCount);
-    header->biCompression = platform::BI_RGB;
+    header->biCompression = BI_RGB;
     header->biSizeImage = static_cast<std::uint32_t>(rowsBytes);
     header->biClrUsed = colors;
     return dib;
 }
 
-} // namespace gravon
+} // namespace platform
