@@ -692,7 +692,11 @@ enum EndianType : int { dcLittleEndian = 0, dcBigEndian = 1 };
 // data) are read from the file only when asked for, so a 200 MB file opens in milliseconds
 // either way. The first reads nothing from the data set's Pixel Data on: for a scan of many
 // files that needs their attributes only (such a tree is not saved).
+// dcOpenPartTen may be added to any of them: a file that does not begin with a 128-byte
+// preamble and "DICM" (dcIsDicomFile's test) is then refused before anything is parsed, so a
+// caller that takes Part 10 files only needs no open of its own to test them.
 enum : unsigned {
+    dcOpenPartTen = 1,
     dcOpenHeader = 16,      // attributes in front of the Pixel Data only, no Pixel Data node
     dcOpenAttributes = 64,  // attributes readable, Pixel Data node with its frame positions
     dcOpenEverything = 512, // everything readable, pixel values included
@@ -798,8 +802,8 @@ private:
 extern "C" {
 // Non-zero for a Part 10 file: a 128-byte preamble, then "DICM".
 int dcIsDicomFile(const char* path);
-// Parses the file (Part 10 or a bare data set) with flags 16, 64 or 512; root, or null on
-// failure.
+// Parses the file (Part 10 or a bare data set) with flags 16, 64 or 512, each possibly with
+// dcOpenPartTen; root, or null on failure.
 DCT_Node* dcOpenDataSetFile(const char* path, unsigned flags);
 // Frees a tree returned by dcOpenDataSetFile (or a root built by the caller); null is ignored.
 void dcCloseDataSet(DCT_Node* root);

@@ -75,6 +75,11 @@ bool BoundedFile::growHead(std::uint64_t end) {
 }
 
 bool BoundedFile::read(std::uint64_t offset, void* dest, std::size_t count) {
+    // The parser reads a few bytes at a time, nearly all of them from the kept bytes.
+    if (count > 0 && offset < headLength_ && count <= headLength_ - offset) {
+        std::memcpy(dest, head_.get() + offset, count);
+        return true;
+    }
     if (fd_ < 0 || offset > size_ || count > size_ - offset) {
         return false;
     }

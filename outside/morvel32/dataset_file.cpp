@@ -75,12 +75,12 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned flags) {
     if (!path) {
         return nullptr;
     }
-    const bool headerOnly = flags == dcOpenHeader;
+    const bool headerOnly = (flags & ~dcOpenPartTen) == dcOpenHeader;
     try {
         // One open and one read of the bytes in front of the large values, shared by the
         // structure check, the parser and the position walk.
         morvel::BoundedFile source(path);
-        if (!source.isOpen()) {
+        if (!source.isOpen() || ((flags & dcOpenPartTen) && !morvel::hasPreamble(source))) {
             return nullptr;
         }
         // Nesting too deep for DCMTK's recursive parser, or structure that cannot be

@@ -291,12 +291,12 @@ Encoding encodingOf(E_TransferSyntax xfer) {
     return {info.isExplicitVR(), info.isBigEndian()};
 }
 
+} // namespace
+
 bool hasPreamble(BoundedFile& file) {
     char magic[4] = {0, 0, 0, 0};
     return file.read(128, magic, 4) && std::memcmp(magic, "DICM", 4) == 0;
 }
-
-} // namespace
 
 void locateInFile(DCT_Node& root, BoundedFile& file, bool stopAtPixelData) {
     DCT_Node::Impl& impl = DCT_Node::Impl::of(root);

@@ -7,6 +7,9 @@
 
 namespace morvel {
 
+// A Part 10 file: a 128-byte preamble, then "DICM".
+bool hasPreamble(BoundedFile& file);
+
 // Walks the file's element headers alongside the tree that DCMTK parsed from it; positions
 // stay 0 where the file cannot be followed (deflated data, damaged structure). A tree read up
 // to its Pixel Data is walked that far.

@@ -63,6 +63,27 @@ EntryKind kindOf(const QByteArray& dirPath, const dirent& entry, bool* realDirec
     return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
 }
 
+// The Part 10 test of dcIsDicomFile (a 128-byte preamble, then "DICM") or one of the headerless
+// signatures, from one read of the file's first bytes.
+bool looksLikeDicom(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    unsigned char head[132];
+    std::size_t length = 0;
+    while (length < sizeof head) {
+        const ssize_t got = ::read(fd, head + length, sizeof head - length);
+        if (got <= 0) {
+            break;
+        }
+        length += std::size_t(got);
+    }
+    ::close(fd);
+    return (length == sizeof head && std::memcmp(head + 128, "DICM", 4) == 0) ||
+           isHeaderlessDicomStart(head, length);
+}
+
 } // namespace
 
 bool isHeaderlessDicomStart(const unsigned char* head, std::size_t length) {
@@ -119,39 +140,20 @@ void DiskScanner::scanSubdirectories(const QString& dir) {
     }
 }
 
-// The Part 10 test of dcIsDicomFile (a 128-byte preamble, then "DICM") and the headerless
-// signatures from one read of the file's first bytes: a full disk holds thousands of files.
-bool DiskScanner::looksLikeDicom(const QByteArray& path) const {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    unsigned char head[132];
-    std::size_t length = 0;
-    while (length < sizeof head) {
-        const ssize_t got = ::read(fd, head + length, sizeof head - length);
-        if (got <= 0) {
-            break;
-        }
-        length += std::size_t(got);
-    }
-    ::close(fd);
-    if (length == sizeof head && std::memcmp(head + 128, "DICM", 4) == 0) {
-        return true;
-    }
-    return !partTenOnly_ && isHeaderlessDicomStart(head, length);
-}
-
 bool DiskScanner::checkFile(const QString& dir, const QString& name) {
     const QString path = dir + u'/' + name;
     progress_.status(QStringLiteral("Checking ") + path);
     const QByteArray localPath = path.toLocal8Bit();
-    if (!looksLikeDicom(localPath)) {
+    // Part 10 files only: the open tests the preamble itself, so each file is opened once.
+    // Otherwise the headerless signatures are tested first.
+    if (!partTenOnly_ && !looksLikeDicom(localPath)) {
         return false;
     }
     // The attributes in front of the pixel data only: nothing of a large multi-frame file's
     // pixel data is read, nor anything that follows it.
-    const DataSet root(dcOpenDataSetFile(localPath.constData(), dcOpenHeader));
+    const DataSet root(dcOpenDataSetFile(localPath.constData(),
+                                         partTenOnly_ ? dcOpenHeader | dcOpenPartTen
+                                                      : dcOpenHeader));
     if (!root) {
         return false;
     }

@@ -23,8 +23,6 @@ public:
     bool checkFile(const QString& dir, const QString& name);
 
 private:
-    bool looksLikeDicom(const QByteArray& path) const;
-
     BrowseState& state_;
     bool partTenOnly_;
     ScanProgress& progress_;

@@ -210,6 +210,14 @@ TEST(OpenFile, RecognisesPartTenFilesOnly) {
     EXPECT_EQ(dcOpenDataSetFile((dir / "missing.dcm").c_str(), dcOpenEverything), nullptr);
     EXPECT_EQ(dcOpenDataSetFile(dir.path().c_str(), dcOpenEverything), nullptr);
     EXPECT_EQ(dcOpenDataSetFile(nullptr, dcOpenEverything), nullptr);
+    for (const unsigned flags : {dcOpenHeader, dcOpenAttributes, dcOpenEverything}) {
+        Tree part10(dcOpenDataSetFile((dir / "part10.dcm").c_str(), flags | dcOpenPartTen));
+        EXPECT_TRUE(part10) << flags;
+        EXPECT_EQ(dcOpenDataSetFile((dir / "bare.dcm").c_str(), flags | dcOpenPartTen), nullptr)
+            << flags;
+        Tree bare(dcOpenDataSetFile((dir / "bare.dcm").c_str(), flags));
+        EXPECT_TRUE(bare) << flags;
+    }
 }
 
 TEST(OpenFile, GetValueWithASizeCutsTextsAndBinaryValues) {
