@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -97,7 +98,9 @@ void makeDiskTree(DiskTree& made) {
 
 const DiskTree& diskTree() {
     static DiskTree tree;
-    static const bool made = (makeDiskTree(tree), true);
+    // Written back before anything is timed: the first benchmark would otherwise share the
+    // disk with the write-back of the 500 MB file.
+    static const bool made = (makeDiskTree(tree), ::sync(), true);
     (void)made;
     return tree;
 }
