@@ -2,7 +2,9 @@
 // provider parses one, and, for a C-STORE, a data set assembled fragment by fragment behind
 // the structure check, then written as a received file would be. A Part 10 file as input (the
 // sample study seeds the corpus) is received as the data set of a store request built for it;
-// any other input is [syntax byte][command length, 2 bytes][command set][data set].
+// any other input is [syntax byte][command length, 2 bytes][command set][data set]. A peer
+// chooses where its fragments end: the first byte of the preamble, or the syntax byte divided
+// by the number of syntaxes, picks the fragment size.
 #include "commandset.h"
 #include "datasetassembly.h"
 #include "dicomfilewriter.h"
@@ -13,6 +15,7 @@
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/oflog/oflog.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +30,11 @@ using Bytes = std::vector<unsigned char>;
 constexpr E_TransferSyntax kSyntaxes[] = {EXS_LittleEndianExplicit, EXS_LittleEndianImplicit,
                                           EXS_BigEndianExplicit, EXS_JPEGProcess1,
                                           EXS_JPEGProcess14SV1, EXS_RLELossless};
-constexpr std::size_t kFragment = 4096;
+constexpr std::size_t kFragmentSizes[] = {4096, 1, 5, 16, 100, 1000, 4093, 16372};
+
+std::size_t fragmentSize(unsigned selector) {
+    return kFragmentSizes[selector % std::size(kFragmentSizes)];
+}
 
 void append(Bytes& out, std::initializer_list<unsigned> values) {
     for (unsigned v : values)
@@ -114,7 +121,8 @@ const std::string& outputPath() {
     return path;
 }
 
-void receive(const Bytes& command, const Bytes& dataSet, E_TransferSyntax xfer) {
+void receive(const Bytes& command, const Bytes& dataSet, E_TransferSyntax xfer,
+             std::size_t fragment) {
     T_DIMSE_Message msg;
     if (nimbre::parseCommandSet(command, msg).bad() || msg.CommandField != DIMSE_C_STORE_RQ)
         return;
@@ -124,7 +132,7 @@ void receive(const Bytes& command, const Bytes& dataSet, E_TransferSyntax xfer) 
     nimbre::DataSetAssembly assembly(*file.getDataset(), xfer, limits);
     std::size_t at = 0;
     do {
-        const std::size_t length = std::min(kFragment, dataSet.size() - at);
+        const std::size_t length = std::min(fragment, dataSet.size() - at);
         assembly.add(dataSet.data() + at, length, at + length == dataSet.size());
         at += length;
     } while (at < dataSet.size());
@@ -151,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes dataSet;
     E_TransferSyntax xfer = EXS_LittleEndianExplicit;
     if (splitPartTen(data, size, dataSet, xfer)) {
-        receive(storeCommand(), dataSet, xfer);
+        receive(storeCommand(), dataSet, xfer, fragmentSize(data[0]));
         return 0;
     }
     if (size < 3)
@@ -159,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xfer = kSyntaxes[data[0] % std::size(kSyntaxes)];
     const std::size_t commandLength = std::min<std::size_t>(data[1] | data[2] << 8, size - 3);
     const Bytes command(data + 3, data + 3 + commandLength);
-    receive(command, Bytes(data + 3 + commandLength, data + size), xfer);
+    receive(command, Bytes(data + 3 + commandLength, data + size), xfer,
+            fragmentSize(data[0] / std::size(kSyntaxes)));
     return 0;
 }

@@ -92,6 +92,20 @@ StructureVerdict StructureGuard::follow(const void* data, std::size_t length) {
     return verdict_;
 }
 
+StructureVerdict StructureGuard::suspend() {
+    const bool betweenElements = have_ == 0 && !peeking_ && skip_ == 0;
+    if (betweenElements)
+        closeEnded();
+    for (std::size_t i = 0; i < open_.size() && verdict_ == StructureVerdict::Fine; ++i) {
+        // An item's element is unfinished while something it opened is above it, or, for the
+        // innermost item, while its value is being passed over or peeked at.
+        const bool unfinished = i + 1 < open_.size() || skip_ > 0 || peeking_;
+        if (open_[i].kind == Kind::Item && open_[i].currentBehind && unfinished)
+            fail(StructureVerdict::Malformed);
+    }
+    return verdict_;
+}
+
 void StructureGuard::skip(std::uint64_t count) {
     count = std::min(count, skip_);
     skip_ -= count;
@@ -201,6 +215,9 @@ void StructureGuard::itemElement(const Open& top) {
     nextHeader();
     if (!countElement())
         return;
+    if (!limits_.directoryRecords && group == 0x0004 && element == 0x1220)
+        return fail(StructureVerdict::Malformed);
+    placeInItem(open_.back(), std::int64_t{group} << 16 | element);
     const bool unknownVR = top.explicitVR && std::memcmp(vr, "UN", 2) == 0;
     const bool pixelData = group == 0x7FE0 && element == 0x0010;
     if (length == kUndefinedLength) {
@@ -228,6 +245,11 @@ void StructureGuard::itemElement(const Open& top) {
         return;
     }
     skip_ = length;
+}
+
+void StructureGuard::placeInItem(Open& item, std::int64_t tag) {
+    item.currentBehind = tag <= item.highestTag;
+    item.highestTag = std::max(item.highestTag, tag);
 }
 
 void StructureGuard::endPeek(const Open& top) {

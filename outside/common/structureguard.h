@@ -19,6 +19,10 @@ struct StructureLimits {
     std::uint64_t maxElements = std::uint64_t{1} << 22;
     // For a parser told to stop at the data set's Pixel Data: the check ends there as well.
     bool stopAtPixelData = false;
+    // A DICOMDIR's Directory Record Sequence. DCMTK reads its items as directory records,
+    // whose type check throws on some malformed values and leaks what was read so far; only
+    // files that are a DICOMDIR need it.
+    bool directoryRecords = true;
 };
 
 enum class StructureVerdict { Fine, TooDeep, TooLarge, Malformed };
@@ -31,6 +35,11 @@ public:
 
     // Follows the next bytes of the stream; the verdict stays once it is not Fine.
     StructureVerdict follow(const void* data, std::size_t length);
+    // The parser is about to stop where the bytes followed so far end, and to be resumed with
+    // the next ones. DCMTK resumes the last element of an item's sorted list, so a stop inside
+    // an element that is not above every earlier tag of its item (out of order, or repeated)
+    // would make it read the rest of that value as new elements: such a stop is refused.
+    StructureVerdict suspend();
     StructureVerdict verdict() const { return verdict_; }
     // True once the data set's Pixel Data was reached with stopAtPixelData; nothing after
     // it is followed.
@@ -47,6 +56,10 @@ private:
         std::uint64_t end; // kOpenEnded for undefined length
         bool explicitVR;
         bool bigEndian;
+        // Items only: the highest tag so far (-1 before the first), and whether the element
+        // being followed was not above it.
+        std::int64_t highestTag = -1;
+        bool currentBehind = false;
     };
     static constexpr std::uint64_t kOpenEnded = UINT64_MAX;
 
@@ -57,6 +70,7 @@ private:
     void sequenceEntry(const Open& top);
     void fragmentEntry(const Open& top);
     void endPeek(const Open& top);
+    static void placeInItem(Open& item, std::int64_t tag);
     void openSequence(std::uint64_t end, bool explicitVR, bool bigEndian);
     void closeSequence();
     bool declare(std::uint64_t end);

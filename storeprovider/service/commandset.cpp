@@ -34,6 +34,7 @@ bool readUint16(DcmDataset& cmd, const DcmTagKey& key, Uint16& value) {
 OFCondition parseCommandSet(const std::vector<unsigned char>& bytes, T_DIMSE_Message& msg) {
     korva::StructureLimits limits;
     limits.maxBytes = kMaxCommandSetBytes;
+    limits.directoryRecords = false;
     korva::StructureGuard guard(false, false, limits);
     if (guard.follow(bytes.data(), bytes.size()) != korva::StructureVerdict::Fine)
         return kCommandRefused;

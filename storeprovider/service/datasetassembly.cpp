@@ -16,12 +16,19 @@ AssemblyOutcome outcomeOf(korva::StructureVerdict verdict) {
     }
 }
 
+korva::StructureLimits withoutDirectoryRecords(korva::StructureLimits limits) {
+    // A DICOMDIR is never sent as a data set; its records are a way to make the toolkit throw.
+    limits.directoryRecords = false;
+    return limits;
+}
+
 } // namespace
 
 DataSetAssembly::DataSetAssembly(DcmDataset& target, E_TransferSyntax xfer,
                                  korva::StructureLimits limits)
     : target_(target), xfer_(xfer),
-      guard_(DcmXfer(xfer).isExplicitVR(), DcmXfer(xfer).isBigEndian(), limits) {
+      guard_(DcmXfer(xfer).isExplicitVR(), DcmXfer(xfer).isBigEndian(),
+             withoutDirectoryRecords(limits)) {
     target_.transferInit();
 }
 
@@ -34,7 +41,9 @@ void DataSetAssembly::refuse(AssemblyOutcome why) {
 void DataSetAssembly::add(const void* data, std::size_t length, bool last) {
     if (outcome_ != AssemblyOutcome::InProgress)
         return;
-    const korva::StructureVerdict verdict = guard_.follow(data, length);
+    guard_.follow(data, length);
+    // Between fragments the parser stops and is resumed; the guard says where it cannot be.
+    const korva::StructureVerdict verdict = last ? guard_.verdict() : guard_.suspend();
     if (verdict != korva::StructureVerdict::Fine)
         return refuse(outcomeOf(verdict));
     buffer_.setBuffer(data, static_cast<offile_off_t>(length));
@@ -44,8 +53,8 @@ void DataSetAssembly::add(const void* data, std::size_t length, bool last) {
     try {
         cond = target_.read(buffer_, xfer_, EGL_noChange);
     } catch (...) {
-        // The toolkit throws on some malformed values (a directory record's type, for one);
-        // a peer's bytes must never end the provider.
+        // The toolkit throws on some malformed values; a peer's bytes must never end the
+        // provider.
         buffer_.releaseBuffer();
         return refuse(AssemblyOutcome::Malformed);
     }

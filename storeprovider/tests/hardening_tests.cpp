@@ -29,6 +29,28 @@ struct RefusedDataSet {
     const char* logged;
 };
 
+// An element out of tag order whose value a PDV boundary cuts: resuming there, the toolkit
+// would read the rest of the value as elements of their own, which the structure check never
+// saw (here one element that ends with the data set, so that the forged set would be stored).
+Bytes outOfOrderAcrossFragments(const std::string& instance) {
+    const Bytes start = ctDataSetStart(instance) + explicitElement(0x0010, 0x0010, "PN", "A^B ");
+    const std::uint32_t length = 40000;
+    const Bytes header = explicitLongHeader(0x0009, 0x1010, "OB", length);
+    const std::size_t beforeBoundary = 16000 - start.size() - header.size();
+    const auto rest = static_cast<std::uint32_t>(length - beforeBoundary - 12);
+    return start + header + Bytes(beforeBoundary, '\0') +
+           explicitLongHeader(0x0011, 0x0011, "OB", rest) + Bytes(rest, '\0');
+}
+
+Bytes directoryRecord(const std::string& instance, const Bytes& type) {
+    const Bytes undefinedItem("\xFE\xFF\x00\xE0\xFF\xFF\xFF\xFF", 8);
+    const Bytes itemEnd("\xFE\xFF\x0D\xE0\0\0\0\0", 8);
+    const Bytes sequenceEnd("\xFE\xFF\xDD\xE0\0\0\0\0", 8);
+    return explicitLongHeader(0x0004, 0x1220, "SQ", 0xFFFFFFFF) + undefinedItem +
+           explicitElement(0x0004, 0x1430, "CS", type) + itemEnd + sequenceEnd +
+           ctDataSetStart(instance);
+}
+
 TEST(HostilePeer, DataSetsThatWouldExhaustTheProviderAreRefusedAndWriteNothing) {
     RunningProvider provider(500ms, 5, [](ProviderSettings& s) { s.MaxDataSetMB = 1; });
     const std::string instance = "1.2.999.5.71.3.9.8.1";
@@ -46,6 +68,11 @@ TEST(HostilePeer, DataSetsThatWouldExhaustTheProviderAreRefusedAndWriteNothing) 
          ctDataSetStart(instance) + explicitLongHeader(0x7FE0, 0x0010, "OW", 2 * 1024 * 1024) +
              Bytes(2 * 1024 * 1024, '\0'),
          0xA700, "larger than the received data set limit"},
+        {"element out of order cut by a fragment", outOfOrderAcrossFragments(instance), 0xC000,
+         "its encoding cannot be read"},
+        // The toolkit throws on a record type this long, leaving what it read behind.
+        {"directory record", directoryRecord(instance, Bytes(20, 'P')), 0xC000,
+         "its encoding cannot be read"},
     };
     for (const RefusedDataSet& c : cases) {
         SCOPED_TRACE(c.name);

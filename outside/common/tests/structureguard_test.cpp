@@ -197,6 +197,74 @@ TEST(StructureGuard, SizeLimitCountsDeclaredAndReceivedBytes) {
               StructureVerdict::TooLarge);
 }
 
+// DCMTK resumes an item's element only while it is the last of the item's sorted list; a stop
+// inside any other element makes it read the rest of that value as new elements (such as a
+// header declaring 4 GiB), which the guard never followed.
+TEST(StructureGuard, SuspendsOnlyWhereTheParserCanResume) {
+    const Bytes patient = shortElement(0x0010, 0x0010, "PN", "A^B ");
+    const Bytes lower = longHeader(0x0009, 0x1010, "OB", 16) + Bytes(16, '\0');
+    const Bytes higher = longHeader(0x0011, 0x1010, "OB", 16) + Bytes(16, '\0');
+    const Bytes sequenceOfOne = longHeader(0x0008, 0x1115, "SQ", kUndefined) +
+                                item(kUndefined) + shortElement(0x0008, 0x1150, "UI", "1.2 ") +
+                                kItemEnd + kSequenceEnd;
+    const Bytes pixelItems = longHeader(0x7FE0, 0x0010, "OB", kUndefined) + item(0) + item(4) +
+                             "abcd" + kSequenceEnd;
+    const Bytes afterPixels = shortElement(0x7FE1, 0x0010, "LO", "AB");
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::size_t stop;
+        StructureVerdict expected;
+    } cases[] = {
+        {"in a value in tag order", patient + higher, patient.size() + 14, StructureVerdict::Fine},
+        {"in a value out of tag order", patient + lower, patient.size() + 14,
+         StructureVerdict::Malformed},
+        {"right after the header out of order", patient + lower, patient.size() + 12,
+         StructureVerdict::Malformed},
+        {"in the header out of order", patient + lower, patient.size() + 10,
+         StructureVerdict::Fine},
+        {"after the value out of order", patient + lower + patient, patient.size() + lower.size(),
+         StructureVerdict::Fine},
+        {"in a repeated element", patient + higher + higher,
+         patient.size() + higher.size() + 14, StructureVerdict::Malformed},
+        {"in a sequence out of order", patient + sequenceOfOne, patient.size() + 22,
+         StructureVerdict::Malformed},
+        {"in a sequence in order", sequenceOfOne + patient, 30, StructureVerdict::Fine},
+        {"after a sequence out of order", patient + sequenceOfOne,
+         patient.size() + sequenceOfOne.size(), StructureVerdict::Fine},
+        {"in an item's element out of order",
+         longHeader(0x0008, 0x1115, "SQ", kUndefined) + item(kUndefined) +
+             shortElement(0x0008, 0x1155, "UI", "1.2 ") + longHeader(0x0008, 0x1150, "UN", 8) +
+             Bytes(8, '\0'),
+         12 + 8 + 12 + 12 + 4, StructureVerdict::Malformed},
+        {"between fragments out of order", afterPixels + pixelItems, afterPixels.size() + 20,
+         StructureVerdict::Malformed},
+        {"between fragments in order", pixelItems + patient, 20, StructureVerdict::Fine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StructureGuard guard(true, false);
+        ASSERT_EQ(guard.follow(c.bytes.data(), c.stop), StructureVerdict::Fine);
+        EXPECT_EQ(guard.suspend(), c.expected);
+        // The whole stream at once has no stop to refuse.
+        EXPECT_EQ(followWhole(c.bytes), StructureVerdict::Fine);
+    }
+}
+
+TEST(StructureGuard, DirectoryRecordsOnlyWhereAllowed) {
+    const Bytes records = longHeader(0x0004, 0x1220, "SQ", kUndefined) + item(kUndefined) +
+                          shortElement(0x0004, 0x1430, "CS", "PATIENT ") + kItemEnd +
+                          kSequenceEnd;
+    StructureLimits network;
+    network.directoryRecords = false;
+    EXPECT_EQ(followWhole(records), StructureVerdict::Fine);
+    EXPECT_EQ(followWhole(records, true, network), StructureVerdict::Malformed);
+    // Implicit VR: the tag alone makes DCMTK read the items as records.
+    const Bytes implicitRecords = tag(0x0004, 0x1220) + le32(kUndefined) + item(kUndefined) +
+                                  kItemEnd + kSequenceEnd;
+    EXPECT_EQ(followWhole(implicitRecords, false, network), StructureVerdict::Malformed);
+}
+
 Bytes partTenFile(const std::string& syntax, const Bytes& dataset) {
     Bytes uid = syntax;
     if (uid.size() % 2)
