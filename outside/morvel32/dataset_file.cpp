@@ -6,6 +6,7 @@
 #include "filestructure.h"
 #include "implementationidentity.h"
 #include "node_impl.h"
+#include "toolkit_call.h"
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -76,7 +77,7 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned flags) {
         return nullptr;
     }
     const bool headerOnly = (flags & ~dcOpenPartTen) == dcOpenHeader;
-    try {
+    return morvel::failingOnThrow(static_cast<DCT_Node*>(nullptr), [&]() -> DCT_Node* {
         // One open and one read of the bytes in front of the large values, shared by the
         // structure check, the parser and the position walk.
         morvel::BoundedFile source(path);
@@ -99,9 +100,7 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned flags) {
         DCT_Node::Impl::of(*root).headerOnly = headerOnly;
         morvel::locateInFile(*root, source, headerOnly);
         return root.release();
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 extern "C" void dcCloseDataSet(DCT_Node* root) {
@@ -116,7 +115,7 @@ int DCT_Node::SaveDataSetAs(const char* path, int option) {
         (option != dcSaveModifiedCopy && option != dcSaveExplicitLittle)) {
         return 0;
     }
-    try {
+    return morvel::failingOnThrow(0, [&] {
         DcmFileFormat& file = *impl_->file;
         // Values not yet read come from the source file, which the save may replace.
         if (sameFile(impl_->sourcePath, path) && file.loadAllDataIntoMemory().bad()) {
@@ -134,9 +133,7 @@ int DCT_Node::SaveDataSetAs(const char* path, int option) {
                            .written.good()
                    ? 1
                    : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 int DCT_Node::Dump(const char* textPath) const {
@@ -144,14 +141,15 @@ int DCT_Node::Dump(const char* textPath) const {
         return 0;
     }
     std::ofstream out(textPath);
-    try {
+    const bool listed = morvel::failingOnThrow(false, [&] {
         if (impl_->isRoot()) {
             impl_->file->print(out);
         } else {
             impl_->object->print(out);
         }
-    } catch (...) {
-        // DCMTK's listing of some damaged values throws.
+        return true;
+    });
+    if (!listed) {
         return 0;
     }
     out.close();

@@ -1,6 +1,7 @@
 // The value side of DCT_Node: typed getters, raw copies, native and encapsulated pixel data and
 // value replacement. Every copy is bounded by the value's length and by the caller's size.
 #include "node_impl.h"
+#include "toolkit_call.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 
@@ -61,6 +62,12 @@ std::optional<double> numberAt(DcmElement* e, unsigned long index) {
         return std::nullopt;
     }
     return parseNumber(text);
+}
+
+// A value read from the file on demand may be damaged in ways the toolkit throws on.
+std::optional<double> numberAtOrNone(DcmElement* e, unsigned long index) {
+    return morvel::failingOnThrow(std::optional<double>(),
+                                  [&] { return numberAt(e, index); });
 }
 
 // Integer part of a value, 0 for what is not a finite number; wide enough for every getter.
@@ -159,46 +166,8 @@ OFCondition putValue(DcmElement* e, DcmItem* container, const void* data, unsign
     }
 }
 
-} // namespace
-
-unsigned short DCT_Node::GetUSValue(unsigned index) const {
-    DcmElement* e = impl_->element();
-    return e ? static_cast<unsigned short>(integerPart(numberAt(e, index)) & 0xFFFF) : 0;
-}
-
-unsigned int DCT_Node::GetULValue(unsigned index) const {
-    DcmElement* e = impl_->element();
-    return e ? static_cast<unsigned int>(integerPart(numberAt(e, index)) & 0xFFFFFFFFLL) : 0;
-}
-
-int DCT_Node::GetDSIntValue(unsigned index) const {
-    DcmElement* e = impl_->element();
-    if (!e) {
-        return 0;
-    }
-    return static_cast<int>(
-        std::clamp<long long>(integerPart(numberAt(e, index)), INT_MIN, INT_MAX));
-}
-
-double DCT_Node::GetDSDoubleValue(unsigned index) const {
-    DcmElement* e = impl_->element();
-    const std::optional<double> value = e ? numberAt(e, index) : std::nullopt;
-    return value && std::isfinite(*value) ? *value : 0.0;
-}
-
-int DCT_Node::GetValue(void* dest) const {
-    DcmElement* e = impl_->element();
-    if (!e) {
-        return 0;
-    }
-    return GetValue(dest, e->isaString() ? valueLength + 1 : valueLength);
-}
-
-int DCT_Node::GetValue(void* dest, unsigned destSize) const {
-    DcmElement* e = impl_->element();
-    if (!e || !dest || destSize == 0 || impl_->encapsulated) {
-        return 0;
-    }
+// The value as text without its padding and a terminating zero, or as raw bytes.
+int copyValue(DcmElement* e, Uint32 valueLength, void* dest, unsigned destSize) {
     if (e->isaString()) {
         char* text = nullptr;
         Uint32 length = 0;
@@ -223,6 +192,50 @@ int DCT_Node::GetValue(void* dest, unsigned destSize) const {
     return static_cast<int>(count);
 }
 
+} // namespace
+
+unsigned short DCT_Node::GetUSValue(unsigned index) const {
+    DcmElement* e = impl_->element();
+    return e ? static_cast<unsigned short>(integerPart(numberAtOrNone(e, index)) & 0xFFFF) : 0;
+}
+
+unsigned int DCT_Node::GetULValue(unsigned index) const {
+    DcmElement* e = impl_->element();
+    return e ? static_cast<unsigned int>(integerPart(numberAtOrNone(e, index)) & 0xFFFFFFFFLL)
+             : 0;
+}
+
+int DCT_Node::GetDSIntValue(unsigned index) const {
+    DcmElement* e = impl_->element();
+    if (!e) {
+        return 0;
+    }
+    return static_cast<int>(
+        std::clamp<long long>(integerPart(numberAtOrNone(e, index)), INT_MIN, INT_MAX));
+}
+
+double DCT_Node::GetDSDoubleValue(unsigned index) const {
+    DcmElement* e = impl_->element();
+    const std::optional<double> value = e ? numberAtOrNone(e, index) : std::nullopt;
+    return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+int DCT_Node::GetValue(void* dest) const {
+    DcmElement* e = impl_->element();
+    if (!e) {
+        return 0;
+    }
+    return GetValue(dest, e->isaString() ? valueLength + 1 : valueLength);
+}
+
+int DCT_Node::GetValue(void* dest, unsigned destSize) const {
+    DcmElement* e = impl_->element();
+    if (!e || !dest || destSize == 0 || impl_->encapsulated) {
+        return 0;
+    }
+    return morvel::failingOnThrow(0, [&] { return copyValue(e, valueLength, dest, destSize); });
+}
+
 int DCT_Node::GetPixelData(int frame, unsigned bytes, void* dest) const {
     DcmElement* e = impl_->element();
     if (!e || e->isaString() || impl_->encapsulated || !dest || frame < 0 || bytes == 0) {
@@ -234,11 +247,12 @@ int DCT_Node::GetPixelData(int frame, unsigned bytes, void* dest) const {
     }
     const auto count =
         static_cast<Uint32>(std::min<unsigned long long>(bytes, valueLength - start));
-    if (e->getPartialValue(dest, static_cast<Uint32>(start), count, nullptr, EBO_LittleEndian)
-            .bad()) {
-        return 0;
-    }
-    return static_cast<int>(count);
+    const bool copied = morvel::failingOnThrow(false, [&] {
+        return e->getPartialValue(dest, static_cast<Uint32>(start), count, nullptr,
+                                  EBO_LittleEndian)
+            .good();
+    });
+    return copied ? static_cast<int>(count) : 0;
 }
 
 int DCT_Node::IsEncodedPixelData() const {
@@ -280,11 +294,13 @@ int DCT_Node::SetValue(void* data, unsigned length) {
     if (!e || (length > 0 && !data)) {
         return 0;
     }
-    if (putValue(e, impl_->container, data, length).bad()) {
-        return 0;
-    }
-    impl_->encapsulated = false;
-    impl_->frames.clear();
-    impl_->refreshLength();
-    return 1;
+    return morvel::failingOnThrow(0, [&] {
+        if (putValue(e, impl_->container, data, length).bad()) {
+            return 0;
+        }
+        impl_->encapsulated = false;
+        impl_->frames.clear();
+        impl_->refreshLength();
+        return 1;
+    });
 }

@@ -71,7 +71,7 @@ TEST(HostilePeer, DataSetsThatWouldExhaustTheProviderAreRefusedAndWriteNothing) 
         {"element out of order cut by a fragment", outOfOrderAcrossFragments(instance), 0xC000,
          "its encoding cannot be read"},
         // The toolkit throws on a record type this long, leaving what it read behind.
-        {"directory record", directoryRecord(instance, Bytes(20, 'P')), 0xC000,
+        {"directory record", directoryRecord(instance, Bytes(40, 'P')), 0xC000,
          "its encoding cannot be read"},
     };
     for (const RefusedDataSet& c : cases) {

@@ -60,6 +60,19 @@ Bytes partTenHeader(const char* transferSyntax = "1.2.840.10008.1.2.1") {
     return out;
 }
 
+// A DICOMDIR of one record whose Directory Record Type is `type`.
+Bytes dicomdirWithRecordType(const Bytes& type) {
+    Bytes record;
+    element(record, 0x0004, 0x1430, "CS", type);
+    Bytes out = partTenHeader();
+    element(out, 0x0004, 0x1220, "SQ", {}, 0xFFFFFFFF);
+    const auto length = static_cast<unsigned char>(record.size());
+    out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, length, 0x00, 0x00, 0x00});
+    out.insert(out.end(), record.begin(), record.end());
+    out.insert(out.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0x00, 0x00, 0x00, 0x00});
+    return out;
+}
+
 struct BadFile {
     const char* name;
     std::function<Bytes(const Bytes& valid)> make;
@@ -165,6 +178,8 @@ const BadFile kBadFiles[] = {
          out.insert(out.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0x00, 0x00, 0x00, 0x00});
          return out;
      }},
+    {"directory record with an overlong type",
+     [](const Bytes&) { return dicomdirWithRecordType(Bytes(40, 'P')); }},
     {"sequence without its delimiters",
      [](const Bytes&) {
          Bytes out = partTenHeader();
@@ -192,6 +207,22 @@ TEST(BadInput, OpensAsNullOrAsATreeThatIsSafeToRead) {
             }
         }
     }
+}
+
+// DCMTK's check of a record type over twice as long as a code string throws while the file
+// is read.
+TEST(BadInput, DirectoryRecordTypeTheToolkitThrowsOnOpensAsNull) {
+    korva::test::TempDir dir("morvel-bad");
+    const auto path = dir / "DICOMDIR";
+    writeBytes(path, dicomdirWithRecordType(text("PATIENT ")));
+    Tree valid(dcOpenDataSetFile(path.c_str(), dcOpenEverything));
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(textOf(valid->FindNode(dcDirectoryRecordSequence)
+                         ->SeqGetHead()
+                         ->FindNode(dcDirectoryRecordType)),
+              "PATIENT");
+    writeBytes(path, dicomdirWithRecordType(Bytes(40, 'P')));
+    EXPECT_EQ(dcOpenDataSetFile(path.c_str(), dcOpenEverything), nullptr);
 }
 
 // Sequences of undefined length nested `depth` deep, each holding one item.
