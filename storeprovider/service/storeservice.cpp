@@ -228,14 +228,28 @@ void StoreService::stop() {
     impl_->isListening = false;
 }
 
-bool StoreService::waitForRequest(std::chrono::milliseconds timeout) {
+bool StoreService::waitForRequest(std::chrono::milliseconds timeout, int wakeFd) {
     Impl& d = *impl_;
-    if (!d.takesRequests()) {
-        std::this_thread::sleep_for(timeout);
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + timeout;
+    // A started worker takes its request within moments; until then the socket still shows it.
+    while (d.pendingAccepts.load() > 0 && clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pollfd watched[2];
+    nfds_t count = 0;
+    const bool listens = d.takesRequests();
+    if (listens)
+        watched[count++] = {DUL_networkSocket(d.network->network), POLLIN, 0};
+    if (wakeFd >= 0)
+        watched[count++] = {wakeFd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max<clock::duration>(deadline - clock::now(), clock::duration::zero()));
+    if (count == 0) {
+        std::this_thread::sleep_for(left);
         return false;
     }
-    pollfd listener{DUL_networkSocket(d.network->network), POLLIN, 0};
-    return ::poll(&listener, 1, static_cast<int>(timeout.count())) > 0;
+    return ::poll(watched, count, static_cast<int>(left.count())) > 0 && listens &&
+           (watched[0].revents & POLLIN) != 0;
 }
 
 int StoreService::listenerSocket() const {

@@ -27,7 +27,7 @@ int runHeadlessProvider(const HeadlessOptions& options) {
         return 1;
     }
     service.applyDebugSwitches();
-    runHostLoop(service, terminationRequested());
+    runHostLoop(service, terminationRequested(), terminationSignalFd());
     endService(service);
     return 0;
 }

@@ -107,6 +107,33 @@ TEST_F(Program, HeadlessRunsOnTheStoredSettingsAndQuietLogsNoEvents) {
     EXPECT_EQ(readFile(output).find("Connection"), std::string::npos) << readFile(output);
 }
 
+// The times the main thread of `pid` gave up the processor, as the kernel counts them.
+long voluntarySwitches(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// Between its polls every half second an idle provider sleeps on its socket and the stop
+// signal; waking in slices of 25 ms would switch about 120 times in these three seconds.
+TEST_F(Program, IdleHeadlessProviderWakesOnlyToPollAndEndsAtOnceOnSigterm) {
+    TempDir stored("nimbre-stored");
+    const int port = korva::test::freeLoopbackPort();
+    storeSettings(port, stored.path());
+    ChildProcess provider({kProgram, "--headless", "--quiet"}, (logs_ / "stdout.txt").string(),
+                          environment());
+    ASSERT_TRUE(korva::test::waitForPort(port));
+    const long before = voluntarySwitches(provider.pid());
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(3s);
+    EXPECT_LT(voluntarySwitches(provider.pid()) - before, 30);
+    EXPECT_EQ(provider.stop(SIGTERM, 2s), 0);
+}
+
 TEST_F(Program, HeadlessRefusesABadCommandLine) {
     for (auto args : {std::vector<std::string>{"--headless", "--port", "0"},
                       std::vector<std::string>{"--headless", "--max-associations", "11"},

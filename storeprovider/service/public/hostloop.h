@@ -1,5 +1,6 @@
 // The plain host of the storage service: polls it every 500 ms, and at once when an association
-// request waits, until asked to stop.
+// request waits, until asked to stop. In between it sleeps on the listening socket and the stop
+// signal, so an idle provider wakes only at its period.
 #pragma once
 
 #include <atomic>
@@ -8,7 +9,7 @@ namespace nimbre {
 
 class StoreService;
 
-// Returns when `stopRequested` becomes true (checked several times per period).
-void runHostLoop(StoreService& service, const std::atomic<bool>& stopRequested);
+// Returns once `stopRequested` is true; `stopFd` turns readable when it does (the signal's pipe).
+void runHostLoop(StoreService& service, const std::atomic<bool>& stopRequested, int stopFd);
 
 } // namespace nimbre

@@ -29,7 +29,8 @@ public:
     bool pollTick();
     // Waits up to `timeout` for an association request that no started worker is about to
     // take; true when one waits, so a host may poll at once instead of at its next period.
-    bool waitForRequest(std::chrono::milliseconds timeout);
+    // A readable `wakeFd` (a host's stop signal) ends the wait early.
+    bool waitForRequest(std::chrono::milliseconds timeout, int wakeFd = -1);
     // The listening socket (-1 while not listening), readable while a request waits, for a host
     // whose event loop watches it instead of waiting; a new one after every start.
     int listenerSocket() const;
