@@ -19,7 +19,6 @@ struct DCT_Node::Impl {
     std::string sourcePath;              // root read from a file
     bool headerOnly = false;             // root read up to its Pixel Data only
     std::vector<std::unique_ptr<DCT_Node>> children; // elements in tag order, or items
-    const char* vr = ""; // DCMTK's name of the VR, a static string
     bool encapsulated = false;
     std::vector<std::vector<DCT_Fragment>> frames; // encapsulated pixel data, per frame
 

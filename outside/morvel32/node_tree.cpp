@@ -38,9 +38,6 @@ DCT_Node* DCT_Node::Impl::makeNode(NodeType type, DcmObject* object, DcmItem* co
     impl->type = type;
     impl->object = object;
     impl->container = container;
-    if (type == dcElementNode || type == dcSequenceNode) {
-        impl->vr = DcmVR(object->getVR()).getVRName();
-    }
     return adopt(std::move(impl));
 }
 
@@ -92,7 +89,11 @@ void DCT_Node::Impl::refreshLength() {
     if (isRoot()) {
         self->valueLength = 0;
     } else if (type == dcElementNode) {
-        self->valueLength = static_cast<DcmElement*>(object)->getLength();
+        // A text of even length is what DCMTK would count; asking DCMTK converts (or, for a
+        // value left in the file, reads) the text first, for every element of every file.
+        auto* e = static_cast<DcmElement*>(object);
+        const Uint32 stored = e->getLengthField();
+        self->valueLength = e->isaString() && stored % 2 == 0 ? stored : e->getLength();
     } else {
         self->valueLength = object->getLength(EXS_LittleEndianExplicit, EET_ExplicitLength);
     }
@@ -145,7 +146,10 @@ NodeType DCT_Node::GetNodeType() const {
 }
 
 const char* DCT_Node::GetVR() const {
-    return impl_->vr;
+    const NodeType type = impl_->type;
+    return type == dcElementNode || type == dcSequenceNode
+               ? DcmVR(impl_->object->getVR()).getVRName()
+               : "";
 }
 
 DCT_Node* DCT_Node::InsertNode(ElementIdType id, void* data, unsigned length) {

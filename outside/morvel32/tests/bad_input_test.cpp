@@ -6,6 +6,8 @@
 
 #include "korva_test_support.h"
 
+#include <dcmtk/dcmdata/dcfilefo.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -223,6 +225,45 @@ TEST(BadInput, DirectoryRecordTypeTheToolkitThrowsOnOpensAsNull) {
               "PATIENT");
     writeBytes(path, dicomdirWithRecordType(Bytes(40, 'P')));
     EXPECT_EQ(dcOpenDataSetFile(path.c_str(), dcOpenEverything), nullptr);
+}
+
+// Texts stored with an odd length (the standard wants them padded to even): each node's length
+// and text are what DCMTK makes of them, and an even one keeps its stored length.
+TEST(BadInput, TextsOfOddLengthAreCountedAsDcmtkCountsThem) {
+    korva::test::TempDir dir("morvel-bad");
+    Bytes out = partTenHeader();
+    element(out, 0x0008, 0x0060, "CS", text("OT"));
+    element(out, 0x0010, 0x0010, "PN", text("Odd^Len"));
+    element(out, 0x0010, 0x0020, "LO", text("ID7"));
+    element(out, 0x0020, 0x000D, "UI", text("1.2.3"));
+    const auto path = dir / "odd.dcm";
+    writeBytes(path, out);
+    DcmFileFormat reference;
+    ASSERT_TRUE(reference.loadFile(path.c_str()).good());
+    for (const unsigned flags : {dcOpenHeader, dcOpenAttributes, dcOpenEverything}) {
+        Tree root(dcOpenDataSetFile(path.c_str(), flags));
+        ASSERT_TRUE(root) << flags;
+        int compared = 0;
+        for (DCT_Node* node = root->GetFirstChild(); node; node = node->nextSibling) {
+            if (node->GetGroup() == 0x0002) {
+                continue;
+            }
+            DcmElement* expected = nullptr;
+            ASSERT_TRUE(reference.getDataset()
+                            ->findAndGetElement(DcmTagKey(node->GetGroup(), node->GetElement()),
+                                                expected)
+                            .good());
+            EXPECT_EQ(node->valueLength, expected->getLength()) << node->GetElement();
+            OFString value;
+            expected->getOFStringArray(value);
+            EXPECT_EQ(textOf(node), value.c_str());
+            ++compared;
+        }
+        EXPECT_EQ(compared, 4);
+        EXPECT_EQ(root->FindNode(0x0008, 0x0060)->valueLength, 2u);
+        EXPECT_EQ(root->FindNode(0x0010, 0x0010)->valueLength, 8u);
+        EXPECT_STREQ(root->FindNode(0x0010, 0x0010)->GetVR(), "PN");
+    }
 }
 
 // Sequences of undefined length nested `depth` deep, each holding one item.
