@@ -148,7 +148,8 @@ StructureVerdict checkFileStructure(const std::string& path, StructureLimits lim
     return checkFileStructure(file, limits);
 }
 
-StructureVerdict checkFileStructure(FileBytes& file, StructureLimits limits) {
+StructureVerdict checkFileStructure(FileBytes& file, StructureLimits limits,
+                                    std::uint64_t* pixelDataAt) {
     Start start;
     char magic[4] = {};
     if (file.readAt(128, magic, 4) == 4 && std::memcmp(magic, "DICM", 4) == 0) {
@@ -157,8 +158,14 @@ StructureVerdict checkFileStructure(FileBytes& file, StructureLimits limits) {
         guessBareEncoding(file, start);
     }
     StructureGuard guard(start.explicitVR, start.bigEndian, limits);
-    return start.deflated ? followDeflated(file, guard, start.offset)
-                          : followPlain(file, guard, start.offset);
+    if (start.deflated) {
+        return followDeflated(file, guard, start.offset);
+    }
+    const StructureVerdict verdict = followPlain(file, guard, start.offset);
+    if (guard.stopped() && pixelDataAt) {
+        *pixelDataAt = start.offset + guard.stoppedAt();
+    }
+    return verdict;
 }
 
 } // namespace korva

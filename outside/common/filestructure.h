@@ -21,7 +21,10 @@ public:
 // Fine when the file can be handed to DCMTK's parser; a file that cannot be read is Fine too
 // (the parser reports it). Value bytes are sought over, not read.
 StructureVerdict checkFileStructure(const std::string& path, StructureLimits limits = {});
-// The same check on a file its caller has open.
-StructureVerdict checkFileStructure(FileBytes& file, StructureLimits limits = {});
+// The same check on a file its caller has open. When it stops at the Pixel Data
+// (limits.stopAtPixelData), *pixelDataAt receives the file offset of its tag, so that a parser
+// can be given the bytes in front of it alone; a deflated data set has no such offset.
+StructureVerdict checkFileStructure(FileBytes& file, StructureLimits limits = {},
+                                    std::uint64_t* pixelDataAt = nullptr);
 
 } // namespace korva

@@ -190,6 +190,7 @@ void StructureGuard::itemElement(const Open& top) {
     }
     if (limits_.stopAtPixelData && open_.size() == 1 && group == 0x7FE0 && element == 0x0010) {
         stopped_ = true;
+        stoppedAt_ = offset_ - have_;
         return;
     }
     char vr[2] = {0, 0};

@@ -42,8 +42,9 @@ public:
     StructureVerdict suspend();
     StructureVerdict verdict() const { return verdict_; }
     // True once the data set's Pixel Data was reached with stopAtPixelData; nothing after
-    // it is followed.
+    // it is followed. stoppedAt() is then the stream offset of its tag.
     bool stopped() const { return stopped_; }
+    std::uint64_t stoppedAt() const { return stoppedAt_; }
     // Value bytes the guard passes over next without looking at them; a reader may seek.
     std::uint64_t skippable() const { return skip_; }
     void skip(std::uint64_t count);
@@ -95,6 +96,7 @@ private:
     std::uint64_t peekEnd_ = 0;
     bool peekExplicit_ = false;
     bool stopped_ = false;
+    std::uint64_t stoppedAt_ = 0;
 };
 
 } // namespace korva

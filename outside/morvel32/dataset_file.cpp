@@ -87,13 +87,17 @@ extern "C" DCT_Node* dcOpenDataSetFile(const char* path, unsigned flags) {
         // Nesting too deep for DCMTK's recursive parser, or structure that cannot be
         // followed, is refused before the parser runs (deflated data sets included).
         // A parser that stops at the Pixel Data needs the structure checked that far only.
+        // The parser then takes the bytes in front of the Pixel Data alone.
         korva::StructureLimits limits;
         limits.stopAtPixelData = headerOnly;
-        if (korva::checkFileStructure(source, limits) != korva::StructureVerdict::Fine) {
+        std::uint64_t length = source.size();
+        if (korva::checkFileStructure(source, limits, &length) != korva::StructureVerdict::Fine) {
             return nullptr;
         }
         auto file = std::make_unique<DcmFileFormat>();
-        if (morvel::readFileFormat(*file, source, kLazyValueLength, headerOnly).bad()) {
+        if (morvel::readFileFormat(*file, source, kLazyValueLength, length,
+                                   headerOnly && length == source.size())
+                .bad()) {
             return nullptr;
         }
         std::unique_ptr<DCT_Node> root(makeRootNode(std::move(file), path));

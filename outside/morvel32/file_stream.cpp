@@ -13,11 +13,12 @@ namespace {
 
 class BoundedFileProducer : public DcmProducer {
 public:
-    explicit BoundedFileProducer(BoundedFile& file) : file_(file) {}
+    BoundedFileProducer(BoundedFile& file, std::uint64_t end)
+        : file_(file), end_(std::min(end, file.size())) {}
 
     OFBool good() const override { return status_.good(); }
     OFCondition status() const override { return status_; }
-    OFBool eos() override { return position_ >= file_.size(); }
+    OFBool eos() override { return position_ >= end_; }
     offile_off_t avail() override { return remaining(); }
 
     offile_off_t read(void* buf, offile_off_t buflen) override {
@@ -52,11 +53,11 @@ public:
 
 private:
     offile_off_t remaining() const {
-        return position_ < file_.size() ? static_cast<offile_off_t>(file_.size() - position_)
-                                        : 0;
+        return position_ < end_ ? static_cast<offile_off_t>(end_ - position_) : 0;
     }
 
     BoundedFile& file_;
+    const std::uint64_t end_;
     std::uint64_t position_ = 0;
     OFCondition status_ = EC_Normal;
 };
@@ -64,8 +65,8 @@ private:
 class BoundedFileStream : public DcmInputStream {
 public:
     // The producer is constructed after the base, which only keeps its address.
-    explicit BoundedFileStream(BoundedFile& file)
-        : DcmInputStream(&producer_), producer_(file), path_(file.path().c_str()) {}
+    BoundedFileStream(BoundedFile& file, std::uint64_t end)
+        : DcmInputStream(&producer_), producer_(file, end), path_(file.path().c_str()) {}
 
     // Values above the read limit stay in the file; without a filter (inflation), their
     // offset in the stream is their offset in the file.
@@ -82,8 +83,8 @@ private:
 } // namespace
 
 OFCondition readFileFormat(DcmFileFormat& format, BoundedFile& file, Uint32 maxReadLength,
-                           bool stopAtPixelData) {
-    BoundedFileStream stream(file);
+                           std::uint64_t length, bool stopAtPixelData) {
+    BoundedFileStream stream(file, length);
     format.transferInit();
     format.setReadMode(ERM_autoDetect);
     const OFCondition status =

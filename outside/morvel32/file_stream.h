@@ -9,10 +9,11 @@
 
 namespace morvel {
 
-// Parses `file` into `format` as DcmFileFormat::loadFileUntilTag(path, EXS_Unknown,
-// EGL_noChange, maxReadLength, ERM_autoDetect, stop) would: `stopAtPixelData` stops at the
-// data set's Pixel Data, otherwise the whole file is read.
+// Parses the first `length` bytes of `file` into `format` as DcmFileFormat::loadFile(path,
+// EXS_Unknown, EGL_noChange, maxReadLength, ERM_autoDetect) parses a file of that length.
+// Bytes cut in front of the Pixel Data end the data set there without a word from DCMTK;
+// `stopAtPixelData` stops the parser at the Pixel Data where they cannot be cut (deflated).
 OFCondition readFileFormat(DcmFileFormat& format, BoundedFile& file, Uint32 maxReadLength,
-                           bool stopAtPixelData);
+                           std::uint64_t length, bool stopAtPixelData);
 
 } // namespace morvel

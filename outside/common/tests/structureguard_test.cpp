@@ -161,6 +161,17 @@ TEST(StructureGuard, StopsAtTheDataSetsPixelDataWhenAsked) {
         EXPECT_EQ(followWhole(c.bytes, true, c.limits), c.expected);
         EXPECT_EQ(followByteByByte(c.bytes, true, c.limits), c.expected);
     }
+
+    // Where it stopped: the offset of the Pixel Data's tag, however the bytes arrive.
+    const Bytes named = shortElement(0x0010, 0x0010, "PN", Bytes{'A', '^', 'B', ' '}) + afterPixels;
+    StructureGuard whole(true, false, header);
+    whole.follow(named.data(), named.size());
+    EXPECT_TRUE(whole.stopped());
+    EXPECT_EQ(whole.stoppedAt(), 12u);
+    StructureGuard piecewise(true, false, header);
+    for (unsigned char c : named)
+        piecewise.follow(&c, 1);
+    EXPECT_EQ(piecewise.stoppedAt(), 12u);
 }
 
 TEST(StructureGuard, SizeLimitCountsDeclaredAndReceivedBytes) {

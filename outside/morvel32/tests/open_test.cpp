@@ -351,6 +351,18 @@ TEST(OpenFile, AFileLaidOutAroundLargeValuesReadsAsDcmtkReadsIt) {
     EXPECT_FALSE(std::filesystem::exists(dir / "copy.dcm"));
 }
 
+// A scan opens thousands of files this way: the stop at the pixel data is no news to log.
+TEST(OpenFile, AnOpenUpToThePixelDataLogsNothing) {
+    korva::test::TempDir dir("morvel-open");
+    writeImage(dir / "image.dcm", EXS_LittleEndianExplicit);
+    ::testing::internal::CaptureStderr();
+    Tree root(dcOpenDataSetFile((dir / "image.dcm").c_str(), dcOpenHeader));
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(textOf(root->FindNode(dcPatientName)), kPatientName);
+    EXPECT_EQ(logged, "");
+}
+
 // A FIFO would keep an open waiting for a writer.
 TEST(OpenFile, AFifoIsNotOpened) {
     korva::test::TempDir dir("morvel-open");
