@@ -19,6 +19,10 @@ constexpr std::uint64_t kHeadGap = 64 * 1024;
 // The kept bytes stop growing here (a large DICOMDIR); later reads go through the window.
 constexpr std::uint64_t kMaxHead = 32 * 1024 * 1024;
 constexpr std::size_t kWindowSize = 16 * 1024;
+
+// The first-read buffer of the file a thread closed last, for its next open: a scan opens
+// thousands of files, and allocating this buffer anew cost more than reading a small file.
+thread_local std::unique_ptr<unsigned char[]> spareHead; // of kFirstHead bytes
 } // namespace
 
 BoundedFile::BoundedFile(const std::string& path) : path_(path) {
@@ -41,6 +45,9 @@ BoundedFile::~BoundedFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+    if (headCapacity_ == kFirstHead && !spareHead) {
+        spareHead = std::move(head_);
+    }
 }
 
 bool BoundedFile::readDirect(std::uint64_t offset, void* dest, std::size_t count) const {
@@ -62,14 +69,23 @@ bool BoundedFile::readDirect(std::uint64_t offset, void* dest, std::size_t count
 bool BoundedFile::growHead(std::uint64_t end) {
     const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(
         size_, std::min(kMaxHead, std::max<std::uint64_t>({end, 2 * headLength_, kFirstHead}))));
-    auto grown = std::make_unique_for_overwrite<unsigned char[]>(length);
-    if (headLength_ > 0) {
-        std::memcpy(grown.get(), head_.get(), headLength_);
+    if (length > headCapacity_) {
+        const std::size_t capacity = std::max(length, kFirstHead);
+        std::unique_ptr<unsigned char[]> grown;
+        if (capacity == kFirstHead && spareHead) {
+            grown = std::move(spareHead);
+        } else {
+            grown = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+        }
+        if (headLength_ > 0) {
+            std::memcpy(grown.get(), head_.get(), headLength_);
+        }
+        head_ = std::move(grown);
+        headCapacity_ = capacity;
     }
-    if (!readDirect(headLength_, grown.get() + headLength_, length - headLength_)) {
+    if (!readDirect(headLength_, head_.get() + headLength_, length - headLength_)) {
         return false;
     }
-    head_ = std::move(grown);
     headLength_ = length;
     return true;
 }

@@ -37,6 +37,7 @@ private:
     std::uint64_t size_ = 0;
     std::unique_ptr<unsigned char[]> head_;
     std::size_t headLength_ = 0;
+    std::size_t headCapacity_ = 0;
     std::unique_ptr<unsigned char[]> window_;
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;
