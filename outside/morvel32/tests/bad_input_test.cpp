@@ -62,10 +62,8 @@ Bytes partTenHeader(const char* transferSyntax = "1.2.840.10008.1.2.1") {
     return out;
 }
 
-// A DICOMDIR of one record whose Directory Record Type is `type`.
-Bytes dicomdirWithRecordType(const Bytes& type) {
-    Bytes record;
-    element(record, 0x0004, 0x1430, "CS", type);
+// A DICOMDIR of one record holding the elements `record`.
+Bytes dicomdirWithRecord(const Bytes& record) {
     Bytes out = partTenHeader();
     element(out, 0x0004, 0x1220, "SQ", {}, 0xFFFFFFFF);
     const auto length = static_cast<unsigned char>(record.size());
@@ -73,6 +71,13 @@ Bytes dicomdirWithRecordType(const Bytes& type) {
     out.insert(out.end(), record.begin(), record.end());
     out.insert(out.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0x00, 0x00, 0x00, 0x00});
     return out;
+}
+
+// A DICOMDIR of one record whose Directory Record Type is `type`.
+Bytes dicomdirWithRecordType(const Bytes& type) {
+    Bytes record;
+    element(record, 0x0004, 0x1430, "CS", type);
+    return dicomdirWithRecord(record);
 }
 
 struct BadFile {
@@ -172,13 +177,7 @@ const BadFile kBadFiles[] = {
          Bytes record;
          element(record, 0x0004, 0x1430, "CS", text("IMAGE "));
          element(record, 0x0004, 0x1500, "CS", Bytes(80, 'A'));
-         Bytes out = partTenHeader();
-         element(out, 0x0004, 0x1220, "SQ", {}, 0xFFFFFFFF);
-         const auto length = static_cast<unsigned char>(record.size());
-         out.insert(out.end(), {0xFE, 0xFF, 0x00, 0xE0, length, 0x00, 0x00, 0x00});
-         out.insert(out.end(), record.begin(), record.end());
-         out.insert(out.end(), {0xFE, 0xFF, 0xDD, 0xE0, 0x00, 0x00, 0x00, 0x00});
-         return out;
+         return dicomdirWithRecord(record);
      }},
     {"directory record with an overlong type",
      [](const Bytes&) { return dicomdirWithRecordType(Bytes(40, 'P')); }},
