@@ -12,7 +12,9 @@
 #include "viewer/core/childframe.h"
 #include "viewer/core/commandactions.h"
 #include "viewer/core/commandids.h"
+#include "viewer/core/commandtable.h"
 #include "viewer/core/mainframe.h"
+#include "viewer/core/recentfiles.h"
 #include "viewer/core/splashwnd.h"
 #include "viewer/core/taviondoc.h"
 
@@ -38,6 +40,8 @@ protected:
     void SetUp() override {
         viewerApp();
         CSplashWnd::enableSplashScreen(false);
+        // Each test starts as a first start does: no recent files from the tests before it.
+        RecentFileList(kRecentFileCount).save(profile());
     }
     void TearDown() override { viewerApp().exitInstance(); }
 
@@ -92,6 +96,7 @@ TEST_F(Application, OpensEachFileOfTheCommandLineAndEndsWhenOneFails) {
 
     StartOptions failing;
     failing.files = {first, QString::fromStdString((dir / "missing.dcm").string())};
+    failing.showSplash = false; // a splash would swallow the keys of the tests after this one
     EXPECT_FALSE(viewerApp().initInstance(failing, {}));
 }
 
