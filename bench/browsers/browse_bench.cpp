@@ -207,7 +207,7 @@ void dcmtkLoop(benchmark::State& state) {
 }
 
 struct NoProgress : tavion::ScanProgress {
-    void status(const QString&) override {}
+    void checking(const QString&) override {}
     void imageAdded(int) override {}
 };
 

@@ -105,7 +105,10 @@ void BrowseModel::update() {
     pump(5);
     setBusy(true);
     sinceRefresh_.invalidate();
+    checkingToShow_.clear();
+    imagesFoundToShow_ = 0;
     source_->read(withoutTrailingSeparator(fields.directory), fields, *this);
+    takeProgress();
     setBusy(false);
     if (st.stopRequested) {
         fields.statusText = QStringLiteral("Browse Aborted");
@@ -126,18 +129,31 @@ void BrowseModel::refreshWhenDue() {
     if (sinceRefresh_.isValid() && sinceRefresh_.elapsed() < refreshInterval_) {
         return;
     }
+    takeProgress();
     showFields();
     pump(5);
     sinceRefresh_.start();
 }
 
-void BrowseModel::status(const QString& text) {
-    fields.statusText = text;
+// The texts are built when they are shown, not once per file read.
+void BrowseModel::takeProgress() {
+    if (!checkingToShow_.isEmpty()) {
+        fields.statusText = QStringLiteral("Checking ") + checkingToShow_;
+        checkingToShow_.clear();
+    }
+    if (imagesFoundToShow_ > 0) {
+        fields.countText = imageCountText(imagesFoundToShow_, true);
+        imagesFoundToShow_ = 0;
+    }
+}
+
+void BrowseModel::checking(const QString& path) {
+    checkingToShow_ = path;
     refreshWhenDue();
 }
 
 void BrowseModel::imageAdded(int imagesFound) {
-    fields.countText = imageCountText(imagesFound, true);
+    imagesFoundToShow_ = imagesFound;
     refreshWhenDue();
 }
 

@@ -71,7 +71,7 @@ public:
     // interval, so that reading tens of thousands of files is not spent repainting.
     void setRefreshInterval(int milliseconds) { refreshInterval_ = milliseconds; }
 
-    void status(const QString& text) override;
+    void checking(const QString& path) override;
     void imageAdded(int imagesFound) override;
 
 private:
@@ -83,6 +83,7 @@ private:
     void showFields();
     void pump(int rounds);
     void refreshWhenDue();
+    void takeProgress();
     void setBusy(bool busy);
     bool storeOne(const DicomStoreChoice& choice, const CBrowseImage& image, int k, int n);
 
@@ -92,6 +93,9 @@ private:
                                         BrowseListBox(true)};
     int refreshInterval_ = 40;
     QElapsedTimer sinceRefresh_;
+    // What the reading reported last and the fields do not show yet (empty, 0: nothing).
+    QString checkingToShow_;
+    int imagesFoundToShow_ = 0;
 };
 
 } // namespace tavion

@@ -142,7 +142,7 @@ void DiskScanner::scanSubdirectories(const QString& dir) {
 
 bool DiskScanner::checkFile(const QString& dir, const QString& name) {
     const QString path = dir + u'/' + name;
-    progress_.status(QStringLiteral("Checking ") + path);
+    progress_.checking(path);
     const QByteArray localPath = path.toLocal8Bit();
     // Part 10 files only: the open tests the preamble itself, so each file is opened once.
     // Otherwise the headerless signatures are tested first.

@@ -8,8 +8,8 @@ namespace tavion {
 class ScanProgress {
 public:
     virtual ~ScanProgress() = default;
-    // A new status line ("Checking <path>").
-    virtual void status(const QString& text) = 0;
+    // The file at `path` is checked next (status line "Checking <path>").
+    virtual void checking(const QString& path) = 0;
     // An image was added; `imagesFound` is the new count.
     virtual void imageAdded(int imagesFound) = 0;
 };

@@ -72,6 +72,10 @@ TEST_F(BrowseModelTest, UpdateFillsSortedListsAndSelectsTheFirstLineOfEachLevel)
     EXPECT_EQ(model->state().imagesFound, 9);
     EXPECT_FALSE(model->state().scanInProgress);
     EXPECT_TRUE(view_.everShown("Browsing directory. Please wait..."));
+    EXPECT_TRUE(view_.everShown(QLatin1String("Checking ") + dir() + QLatin1String("/ct3")));
+    EXPECT_TRUE(std::any_of(view_.shown.begin(), view_.shown.end(), [](const BrowseFields& f) {
+        return f.countText == QLatin1String("1 image found");
+    }));
 }
 
 TEST_F(BrowseModelTest, TheImageSelectionDecidesThePreviewAndTheStatusLine) {

@@ -28,7 +28,7 @@ using test::writeDicomDir;
 using test::writeDicomFile;
 
 struct NoProgress : ScanProgress {
-    void status(const QString&) override {}
+    void checking(const QString&) override {}
     void imageAdded(int) override {}
 };
 

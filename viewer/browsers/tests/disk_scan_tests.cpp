@@ -26,12 +26,12 @@ using test::imageAttributes;
 using test::writeDicomFile;
 
 struct RecordingProgress : ScanProgress {
-    std::vector<QString> statuses;
-    std::function<void()> onStatus;
-    void status(const QString& text) override {
-        statuses.push_back(text);
-        if (onStatus) {
-            onStatus();
+    std::vector<QString> checked;
+    std::function<void()> onChecking;
+    void checking(const QString& path) override {
+        checked.push_back(path);
+        if (onChecking) {
+            onChecking();
         }
     }
     void imageAdded(int) override {}
@@ -86,7 +86,7 @@ TEST_F(DiskScan, ReadsEveryKeyAndValueOfAFile) {
     EXPECT_EQ(image.fileName, QLatin1String("full.dcm"));
     EXPECT_EQ(image.path, dir() + QLatin1String("/full.dcm"));
     EXPECT_EQ(state_.imagesFound, 1);
-    EXPECT_EQ(progress_.statuses.front(), QLatin1String("Checking ") + image.path);
+    EXPECT_EQ(progress_.checked.front(), image.path);
 }
 
 TEST_F(DiskScan, AbsentAttributesTakeTheirDefaults) {
@@ -227,15 +227,14 @@ TEST_F(DiskScan, FilesOfADirectoryComeBeforeItsSubdirectoriesAndHiddenOnesAreSki
     DiskScanner(flat, true, progress_).scanDirectory(dir(), false);
     EXPECT_EQ(flat.imagesFound, 1);
 
-    progress_.statuses.clear();
+    progress_.checked.clear();
     BrowseState deep;
     DiskScanner(deep, true, progress_).scanDirectory(dir(), true);
     EXPECT_EQ(deep.imagesFound, 3);
-    const std::vector<QString> expected{
-        QLatin1String("Checking ") + dir() + QLatin1String("/top"),
-        QLatin1String("Checking ") + dir() + QLatin1String("/sub/inner"),
-        QLatin1String("Checking ") + dir() + QLatin1String("/sub/deeper/deepest")};
-    EXPECT_EQ(progress_.statuses, expected);
+    const std::vector<QString> expected{dir() + QLatin1String("/top"),
+                                        dir() + QLatin1String("/sub/inner"),
+                                        dir() + QLatin1String("/sub/deeper/deepest")};
+    EXPECT_EQ(progress_.checked, expected);
 }
 
 TEST_F(DiskScan, OnlyRegularFilesAreCheckedAndALinkCountsAsItsTarget) {
@@ -246,8 +245,8 @@ TEST_F(DiskScan, OnlyRegularFilesAreCheckedAndALinkCountsAsItsTarget) {
     BrowseState state;
     DiskScanner(state, true, progress_).scanDirectory(dir(), false);
     EXPECT_EQ(state.imagesFound, 2);
-    EXPECT_EQ(std::count(progress_.statuses.begin(), progress_.statuses.end(),
-                         QLatin1String("Checking ") + dir() + QLatin1String("/pipe")),
+    EXPECT_EQ(std::count(progress_.checked.begin(), progress_.checked.end(),
+                         dir() + QLatin1String("/pipe")),
               0);
 }
 
@@ -258,13 +257,13 @@ TEST_F(DiskScan, AStopRequestEndsTheScanAfterTheEntryAndKeepsWhatWasFound) {
     }
     write("later/g", imageAttributes("P", "1", "1.1", "1.1.99"));
     BrowseState state;
-    progress_.onStatus = [&] {
-        if (progress_.statuses.size() == 2) {
+    progress_.onChecking = [&] {
+        if (progress_.checked.size() == 2) {
             state.stopRequested = true;
         }
     };
     DiskScanner(state, true, progress_).scanDirectory(dir(), true);
-    EXPECT_EQ(progress_.statuses.size(), 2u);
+    EXPECT_EQ(progress_.checked.size(), 2u);
     EXPECT_EQ(state.imagesFound, 2);
 }
 
