@@ -1,7 +1,7 @@
 #include "sample_study.h"
 
 #include "compressed_copy.h"
-#include "part10_writer.h"
+#include "sample_file_writer.h"
 #include "sample_catalogue.h"
 #include "sample_images.h"
 
@@ -33,7 +33,7 @@ public:
                       static_cast<int>(8 - prefix.size()), number);
         const std::string fileId = folder + "/" + name;
         std::filesystem::create_directories(root_ / folder);
-        writePart10(dataset, root_ / fileId, transferSyntax);
+        writeSampleFile(dataset, root_ / fileId, transferSyntax);
         files_.push_back({fileId, transferSyntax});
     }
 

@@ -1,4 +1,4 @@
-#include "part10_writer.h"
+#include "sample_file_writer.h"
 
 #include "dicomfilewriter.h"
 #include "sample_uids.h"
@@ -11,7 +11,7 @@
 
 namespace korva::samplestudy {
 
-void writePart10(const DcmDataset& dataset, const std::filesystem::path& path,
+void writeSampleFile(const DcmDataset& dataset, const std::filesystem::path& path,
                  E_TransferSyntax transferSyntax) {
     DcmFileFormat file(new DcmDataset(dataset), OFFalse);
     OFCondition status = korva::makeSuiteMetaInformation(file, transferSyntax);

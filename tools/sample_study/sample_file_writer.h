@@ -1,4 +1,5 @@
-// Writes a data set as a DICOM Part 10 file whose meta information names the suite as writer.
+// Writes a data set of the sample study as a DICOM file whose meta information names the suite
+// as writer.
 #pragma once
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -10,7 +11,7 @@ namespace korva::samplestudy {
 
 // Writes `dataset` (already in the representation of `transferSyntax`) to `path`;
 // std::runtime_error when the toolkit cannot.
-void writePart10(const DcmDataset& dataset, const std::filesystem::path& path,
+void writeSampleFile(const DcmDataset& dataset, const std::filesystem::path& path,
                  E_TransferSyntax transferSyntax);
 
 } // namespace korva::samplestudy
