@@ -1,14 +1,19 @@
 #include "viewer/browsers/diskscanner.h"
 
 #include "contracts/morvel32.h"
+#include "viewer/browsers/orderedreadahead.h"
 #include "viewer/browsers/recordtext.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tavion {
 namespace {
@@ -84,6 +89,37 @@ bool looksLikeDicom(const QByteArray& path) {
            isHeaderlessDicomStart(head, length);
 }
 
+struct ListedFile {
+    QString name;
+    bool firstEntry = false; // the directory's first entry: no stop check follows it
+};
+
+// The regular files of `dir`, in the order the directory lists them.
+std::vector<ListedFile> listFiles(const QString& dir) {
+    std::vector<ListedFile> files;
+    const QByteArray dirPath = (dir + u'/').toLocal8Bit();
+    Directory handle(::opendir(dirPath.constData()));
+    if (!handle) {
+        return files;
+    }
+    bool first = true;
+    while (const dirent* entry = ::readdir(handle.get())) {
+        bool realDirectory = false;
+        if (kindOf(dirPath, *entry, &realDirectory) == EntryKind::File) {
+            files.push_back({QString::fromLocal8Bit(entry->d_name), first});
+        }
+        first = false;
+    }
+    return files;
+}
+
+// The scanning thread reads files too, beside a worker on each other core; a directory of one
+// file is read in turn.
+unsigned readAheadWorkers(std::size_t files) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return files < 2 || cores < 2 ? 0 : std::min(cores - 1, 7u);
+}
+
 } // namespace
 
 bool isHeaderlessDicomStart(const unsigned char* head, std::size_t length) {
@@ -97,22 +133,18 @@ DiskScanner::DiskScanner(BrowseState& state, bool partTenOnly, ScanProgress& pro
     : state_(state), partTenOnly_(partTenOnly), progress_(progress) {}
 
 void DiskScanner::scanDirectory(const QString& dir, bool recurse) {
-    const QByteArray dirPath = (dir + u'/').toLocal8Bit();
     {
-        Directory handle(::opendir(dirPath.constData()));
-        if (!handle) {
-            return;
-        }
-        bool first = true;
-        while (const dirent* entry = ::readdir(handle.get())) {
-            bool realDirectory = false;
-            if (kindOf(dirPath, *entry, &realDirectory) == EntryKind::File) {
-                checkFile(dir, QString::fromLocal8Bit(entry->d_name));
-            }
-            if (!first && state_.stopRequested) {
+        const std::vector<ListedFile> files = listFiles(dir);
+        OrderedReadAhead<std::optional<ScannedFile>> ahead(
+            files.size(),
+            [&](std::size_t i) { return readImageFile(dir, files[i].name, partTenOnly_); },
+            readAheadWorkers(files.size()));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            progress_.checking(dir + u'/' + files[i].name);
+            add(ahead.take(i));
+            if (!files[i].firstEntry && state_.stopRequested) {
                 break;
             }
-            first = false;
         }
     }
     if (recurse) {
@@ -141,45 +173,63 @@ void DiskScanner::scanSubdirectories(const QString& dir) {
 }
 
 bool DiskScanner::checkFile(const QString& dir, const QString& name) {
+    progress_.checking(dir + u'/' + name);
+    return add(readImageFile(dir, name, partTenOnly_));
+}
+
+bool DiskScanner::add(std::optional<ScannedFile> file) {
+    if (!file) {
+        return false;
+    }
+    CBrowsePatient& patient = findOrAddPatient(state_.tree, file->patientId, file->patientName);
+    CBrowseStudy& study = findOrAddStudy(patient, std::move(file->study));
+    CBrowseSeries& series = findOrAddSeries(study, std::move(file->series));
+    if (!addImage(series, std::move(file->image))) {
+        return false;
+    }
+    state_.imagesFound += 1;
+    progress_.imageAdded(state_.imagesFound);
+    return true;
+}
+
+std::optional<ScannedFile> readImageFile(const QString& dir, const QString& name,
+                                         bool partTenOnly) {
     const QString path = dir + u'/' + name;
-    progress_.checking(path);
     const QByteArray localPath = path.toLocal8Bit();
     // Part 10 files only: the open tests the preamble itself, so each file is opened once.
     // Otherwise the headerless signatures are tested first.
-    if (!partTenOnly_ && !looksLikeDicom(localPath)) {
-        return false;
+    if (!partTenOnly && !looksLikeDicom(localPath)) {
+        return std::nullopt;
     }
     // The attributes in front of the pixel data only: nothing of a large multi-frame file's
     // pixel data is read, nor anything that follows it.
     const DataSet root(dcOpenDataSetFile(localPath.constData(),
-                                         partTenOnly_ ? dcOpenHeader | dcOpenPartTen
-                                                      : dcOpenHeader));
+                                         partTenOnly ? dcOpenHeader | dcOpenPartTen
+                                                     : dcOpenHeader));
     if (!root) {
-        return false;
+        return std::nullopt;
     }
     if (recordText(*root, dcMediaStorageSOPClassUID, QStringLiteral("?")) ==
         QLatin1String(kDicomDirClassUid)) {
-        return false;
+        return std::nullopt;
     }
 
+    ScannedFile file;
     bool namePresent = false;
     const QString name0010 = recordText(*root, dcPatientName, {}, &namePresent);
-    CBrowsePatient& patient = findOrAddPatient(state_.tree, recordText(*root, dcPatientID, {}),
-                                               shownPatientName(name0010, namePresent));
+    file.patientId = recordText(*root, dcPatientID, {});
+    file.patientName = shownPatientName(name0010, namePresent);
 
-    CBrowseStudy study;
-    study.date = recordText(*root, dcStudyDate, {});
-    study.modality = recordText(*root, dcModality, {});
-    study.manufacturer = recordText(*root, dcManufacturer, {});
-    study.studyUid = recordText(*root, dcStudyInstanceUID, QStringLiteral("no study UID"));
-    CBrowseStudy& foundStudy = findOrAddStudy(patient, std::move(study));
+    file.study.date = recordText(*root, dcStudyDate, {});
+    file.study.modality = recordText(*root, dcModality, {});
+    file.study.manufacturer = recordText(*root, dcManufacturer, {});
+    file.study.studyUid = recordText(*root, dcStudyInstanceUID, QStringLiteral("no study UID"));
 
-    CBrowseSeries series;
-    series.description = recordText(*root, dcSeriesDescription, {});
-    series.seriesUid = recordText(*root, dcSeriesInstanceUID, QStringLiteral("no series UID"));
-    CBrowseSeries& foundSeries = findOrAddSeries(foundStudy, std::move(series));
+    file.series.description = recordText(*root, dcSeriesDescription, {});
+    file.series.seriesUid =
+        recordText(*root, dcSeriesInstanceUID, QStringLiteral("no series UID"));
 
-    CBrowseImage image;
+    CBrowseImage& image = file.image;
     image.imageNumber = integer(*root, dcInstanceNumber, 0);
     image.rows = unsignedShort(*root, dcRows);
     image.columns = unsignedShort(*root, dcColumns);
@@ -189,12 +239,7 @@ bool DiskScanner::checkFile(const QString& dir, const QString& name) {
     image.imageUid = recordText(*root, dcSOPInstanceUID, QStringLiteral("no image UID"));
     image.fileName = name;
     image.path = path;
-    if (!addImage(foundSeries, std::move(image))) {
-        return false;
-    }
-    state_.imagesFound += 1;
-    progress_.imageAdded(state_.imagesFound);
-    return true;
+    return file;
 }
 
 } // namespace tavion

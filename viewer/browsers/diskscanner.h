@@ -7,7 +7,23 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tavion {
+
+// What the scan takes from one image file, read apart from the tree.
+struct ScannedFile {
+    QString patientId;
+    QString patientName; // as the browsers show it
+    CBrowseStudy study;
+    CBrowseSeries series;
+    CBrowseImage image;
+};
+
+// Reads `dir`/`name` when it is a DICOM image file the browser lists (not a DICOMDIR). Safe to
+// call from several threads at once.
+std::optional<ScannedFile> readImageFile(const QString& dir, const QString& name,
+                                         bool partTenOnly);
 
 class DiskScanner {
 public:
@@ -17,12 +33,16 @@ public:
 
     // Reads the files of `dir` (no trailing separator), then its sub-directories when
     // `recurse`. Stops after the entry being read when the state's stopRequested is set.
+    // The files of a directory are read ahead on worker threads; the tree, its order and the
+    // progress reports are those of reading them one at a time.
     void scanDirectory(const QString& dir, bool recurse);
     void scanSubdirectories(const QString& dir);
     // Reads one file into the tree; true when an image was added.
     bool checkFile(const QString& dir, const QString& name);
 
 private:
+    bool add(std::optional<ScannedFile> file);
+
     BrowseState& state_;
     bool partTenOnly_;
     ScanProgress& progress_;

@@ -267,6 +267,70 @@ TEST_F(DiskScan, AStopRequestEndsTheScanAfterTheEntryAndKeepsWhatWasFound) {
     EXPECT_EQ(state.imagesFound, 2);
 }
 
+// Lines of a tree in its order, every value of every node.
+QStringList describe(const BrowseTree& tree) {
+    QStringList lines;
+    for (const auto& patient : tree.nodes()) {
+        lines << patient->patientId + u'|' + patient->name;
+        for (const auto& study : patient->studies.nodes()) {
+            lines << QStringList{study->studyUid, study->date, study->modality,
+                                 study->manufacturer}
+                         .join(u'|');
+            for (const auto& series : study->series.nodes()) {
+                lines << series->seriesUid + u'|' + series->description;
+                for (const auto& image : series->images.nodes()) {
+                    lines << QStringList{image->imageUid, image->path, image->fileName,
+                                         QString::number(image->imageNumber),
+                                         QString::number(image->rows),
+                                         QString::number(image->frames), image->photometric}
+                                 .join(u'|');
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+// The files of a directory are read ahead on other threads: the tree (the first file of a
+// node gives its values, a repeated image UID keeps its first file), the count and the order
+// of the progress reports must be those of checking the files one at a time in directory
+// order, whichever file a thread happens to finish first.
+TEST_F(DiskScan, ReadingAheadGivesTheTreeAndReportsOfReadingOneFileAtATime) {
+    // 120 distinct images (i modulo 3 and 40), then 30 repeats; 15 headerless files.
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string patient = std::to_string(i % 4);
+        const std::string series = patient + "." + std::to_string(i % 3);
+        write("f" + n, imageAttributes(patient, patient, series, series + "." + std::to_string(i % 40),
+                                       {{DCM_PatientName, "Name " + n},
+                                        {DCM_StudyDate, "2026" + n},
+                                        {DCM_SeriesDescription, "Series of " + n},
+                                        {DCM_InstanceNumber, n}}));
+        if (i % 10 == 0) {
+            std::ofstream(dir_ / ("text" + n)) << "not a DICOM file";
+            write("bare" + n, {{DCM_ImageType, "ORIGINAL"}, {DCM_SOPInstanceUID, "9." + n}},
+                  FileForm::Headerless);
+        }
+    }
+    for (const bool partTenOnly : {true, false}) {
+        BrowseState scanned;
+        RecordingProgress scanProgress;
+        DiskScanner(scanned, partTenOnly, scanProgress).scanDirectory(dir(), false);
+
+        BrowseState oneByOne;
+        RecordingProgress oneByOneProgress;
+        DiskScanner single(oneByOne, partTenOnly, oneByOneProgress);
+        for (const auto& entry : fs::directory_iterator(dir_.path())) {
+            single.checkFile(dir(), QString::fromStdString(entry.path().filename().string()));
+        }
+        EXPECT_EQ(describe(scanned.tree), describe(oneByOne.tree)) << partTenOnly;
+        EXPECT_EQ(scanned.imagesFound, oneByOne.imagesFound);
+        EXPECT_EQ(scanned.imagesFound, partTenOnly ? 120 : 135)
+            << partTenOnly;
+        EXPECT_EQ(scanProgress.checked, oneByOneProgress.checked);
+    }
+}
+
 long long bytesReadByThisProcess() {
     std::ifstream io("/proc/self/io");
     std::string key;
