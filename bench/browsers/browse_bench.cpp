@@ -6,7 +6,8 @@
 //   2 studies each, 5 series of 100 images), to the filled patient list, against dcmdump
 //   reading the same file.
 // Both run the browse model as the dialog does (events handled, no window shown). Times and
-// rates are wall-clock times, since dcmdump runs as a process of its own.
+// rates are wall-clock times, since dcmdump runs as a process of its own. The disk scan reads
+// files on every core: its CPU time counts all of the process's threads.
 #include "dicomdirwriter.h"
 #include "korva_test_support.h"
 #include "viewer/browsers/browsemodel.h"
@@ -254,10 +255,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("DiskUpdate_5001_files/Tavion32", diskUpdate)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3)
+        ->MeasureProcessCPUTime()
         ->UseRealTime();
     benchmark::RegisterBenchmark("DiskUpdate_5001_files/DCMTK_loadFileUntilTag", dcmtkLoop)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(3)
+        ->MeasureProcessCPUTime()
         ->UseRealTime();
     benchmark::RegisterBenchmark("CheckFile/small_64x64", checkOneFile, false)
         ->Unit(benchmark::kMicrosecond)

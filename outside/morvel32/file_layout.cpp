@@ -144,7 +144,7 @@ private:
         for (std::size_t i = 0; i < children.size(); ++i) {
             const std::size_t at = (cursor + i) % children.size();
             DCT_Node* child = children[at].get();
-            if (child->GetGroup() == h.group && child->GetElement() == h.element) {
+            if (DCT_Node::Impl::of(*child).object->getTag() == DcmTagKey(h.group, h.element)) {
                 cursor = at + 1;
                 return child;
             }

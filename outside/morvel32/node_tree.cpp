@@ -107,8 +107,10 @@ DCT_Node* DCT_Node::Impl::childByTag(unsigned short group, unsigned short elemen
     if (type != dcDataSetNode && type != dcItemNode) {
         return nullptr;
     }
+    // Every child of a data set or item is an element: its tag is its DCMTK object's.
+    const DcmTagKey key(group, element);
     for (const auto& child : children) {
-        if (child->GetGroup() == group && child->GetElement() == element) {
+        if (child->impl_->object->getTag() == key) {
             return child.get();
         }
     }

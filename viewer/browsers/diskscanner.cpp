@@ -18,7 +18,7 @@
 namespace tavion {
 namespace {
 
-constexpr const char* kDicomDirClassUid = "1.2.840.10008.1.3.10";
+constexpr char kDicomDirClassUid[] = "1.2.840.10008.1.3.10";
 
 struct DataSetCloser {
     void operator()(DCT_Node* root) const { dcCloseDataSet(root); }
@@ -38,6 +38,13 @@ int integer(const DCT_Node& root, ElementIdType id, int absent) {
 unsigned short unsignedShort(const DCT_Node& root, ElementIdType id) {
     const DCT_Node* node = root.FindNode(id);
     return node ? node->GetUSValue() : 0;
+}
+
+bool isDicomDir(const DCT_Node& root) {
+    const DCT_Node* node = root.FindNode(dcMediaStorageSOPClassUID);
+    char value[sizeof kDicomDirClassUid + 1] = {};
+    return node && node->GetValue(value, sizeof value) > 0 &&
+           std::strcmp(value, kDicomDirClassUid) == 0;
 }
 
 enum class EntryKind { File, Directory, Other };
@@ -114,10 +121,11 @@ std::vector<ListedFile> listFiles(const QString& dir) {
 }
 
 // The scanning thread reads files too, beside a worker on each other core; a directory of one
-// file is read in turn.
+// file is read in turn. DCMTK locks its shared settings for every element it parses, so more
+// than four readers mostly wait for each other.
 unsigned readAheadWorkers(std::size_t files) {
     const unsigned cores = std::thread::hardware_concurrency();
-    return files < 2 || cores < 2 ? 0 : std::min(cores - 1, 7u);
+    return files < 2 || cores < 2 ? 0 : std::min(cores - 1, 3u);
 }
 
 } // namespace
@@ -209,8 +217,7 @@ std::optional<ScannedFile> readImageFile(const QString& dir, const QString& name
     if (!root) {
         return std::nullopt;
     }
-    if (recordText(*root, dcMediaStorageSOPClassUID, QStringLiteral("?")) ==
-        QLatin1String(kDicomDirClassUid)) {
+    if (isDicomDir(*root)) {
         return std::nullopt;
     }
 
