@@ -120,12 +120,14 @@ std::vector<ListedFile> listFiles(const QString& dir) {
     return files;
 }
 
-// The scanning thread reads files too, beside a worker on each other core; a directory of one
-// file is read in turn. DCMTK locks its shared settings for every element it parses, so more
-// than four readers mostly wait for each other.
+// The scanning thread reads files too, beside a worker on each other core. A directory of a few
+// files is read in turn: starting a thread costs about as much as reading a file. DCMTK locks
+// its shared settings for every element it parses, so more than four readers mostly wait for
+// each other.
 unsigned readAheadWorkers(std::size_t files) {
+    constexpr std::size_t kFewFiles = 8;
     const unsigned cores = std::thread::hardware_concurrency();
-    return files < 2 || cores < 2 ? 0 : std::min(cores - 1, 3u);
+    return files < kFewFiles || cores < 2 ? 0 : std::min(cores - 1, 3u);
 }
 
 } // namespace

@@ -251,20 +251,24 @@ TEST_F(DiskScan, OnlyRegularFilesAreCheckedAndALinkCountsAsItsTarget) {
 }
 
 TEST_F(DiskScan, AStopRequestEndsTheScanAfterTheEntryAndKeepsWhatWasFound) {
-    for (int i = 0; i < 6; ++i) {
+    // Enough files for the directory to be read ahead: what was read but not yet taken is
+    // not listed.
+    for (int i = 0; i < 30; ++i) {
         write("sub/f" + std::to_string(i),
               imageAttributes("P", "1", "1.1", "1.1." + std::to_string(i)));
     }
     write("later/g", imageAttributes("P", "1", "1.1", "1.1.99"));
     BrowseState state;
+    // No stop check follows a directory's first entry, which may be a file in the order the
+    // file system lists it; the third file checked is never one.
     progress_.onChecking = [&] {
-        if (progress_.checked.size() == 2) {
+        if (progress_.checked.size() == 3) {
             state.stopRequested = true;
         }
     };
     DiskScanner(state, true, progress_).scanDirectory(dir(), true);
-    EXPECT_EQ(progress_.checked.size(), 2u);
-    EXPECT_EQ(state.imagesFound, 2);
+    EXPECT_EQ(progress_.checked.size(), 3u);
+    EXPECT_EQ(state.imagesFound, 3);
 }
 
 // Lines of a tree in its order, every value of every node.
