@@ -695,6 +695,7 @@ enum EndianType : int { dcLittleEndian = 0, dcBigEndian = 1 };
 // dcOpenPartTen may be added to any of them: a file that does not begin with a 128-byte
 // preamble and "DICM" (dcIsDicomFile's test) is then refused before anything is parsed, so a
 // caller that takes Part 10 files only needs no open of its own to test them.
+// Files may be opened on several threads at once; each tree is used by one thread at a time.
 enum : unsigned {
     dcOpenPartTen = 1,
     dcOpenHeader = 16,      // attributes in front of the Pixel Data only, no Pixel Data node

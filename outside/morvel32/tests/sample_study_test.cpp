@@ -1,6 +1,7 @@
 // The generated sample study read through Morvel32 and through DCMTK directly: every file gives
 // the same attributes and pixel bytes with both open flags, every compressed fragment is found
-// where DCMTK holds it, and the DICOMDIR's record links and file IDs reach every file.
+// where DCMTK holds it, the DICOMDIR's record links and file IDs reach every file, and files
+// opened on several threads at once read as they do one at a time.
 #include "contracts/morvel32.h"
 #include "fixtures.h"
 
@@ -15,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -177,6 +181,60 @@ TEST(SampleStudy, DicomDirLinksAndFileIdsReachEveryFile) {
     }
     const auto files = korva::test::dicomFilesBelow(dir);
     EXPECT_EQ(reached, std::set<std::filesystem::path>(files.begin(), files.end()));
+}
+
+// Every node of a tree: tag, kind, VR, length, position and the first bytes of its value.
+void describeNodes(const DCT_Node* node, std::ostream& out) {
+    for (; node; node = node->nextSibling) {
+        out << node->GetGroup() << ',' << node->GetElement() << ' ' << node->GetNodeType() << ' '
+            << node->GetVR() << ' ' << node->valueLength << '@' << node->filePosition;
+        if (node->GetNodeType() == dcElementNode && node->valueLength <= 256) {
+            char value[258] = {};
+            const int length = node->GetValue(value, sizeof value);
+            out << ' ' << std::string(value, static_cast<std::size_t>(std::max(0, length)));
+        }
+        out << '\n';
+        describeNodes(node->GetFirstChild(), out);
+    }
+}
+
+std::string describeFile(const std::filesystem::path& path, unsigned flags) {
+    Tree root(dcOpenDataSetFile(path.c_str(), flags));
+    std::ostringstream out;
+    if (root) {
+        describeNodes(root->GetFirstChild(), out);
+    }
+    return out.str();
+}
+
+TEST(SampleStudy, FilesOpenedOnSeveralThreadsAtOnceReadAsOneAtATime) {
+    const auto files = korva::test::dicomFilesBelow(sampleStudy());
+    ASSERT_FALSE(files.empty()) << "no sample study at " << sampleStudy();
+    const unsigned flags[] = {dcOpenHeader | dcOpenPartTen, dcOpenAttributes};
+    std::vector<std::string> expected;
+    for (const auto& path : files) {
+        for (const unsigned f : flags) {
+            expected.push_back(describeFile(path, f));
+            ASSERT_FALSE(expected.back().empty()) << path;
+        }
+    }
+    std::atomic<int> differing{0};
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread starts elsewhere in the list, so that different files overlap.
+            for (std::size_t n = 0; n < expected.size() * 3; ++n) {
+                const std::size_t i = (n + t * expected.size() / 4) % expected.size();
+                if (describeFile(files[i / 2], flags[i % 2]) != expected[i]) {
+                    differing += 1;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(differing.load(), 0);
 }
 
 } // namespace
