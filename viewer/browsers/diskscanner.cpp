@@ -5,7 +5,6 @@
 #include "viewer/browsers/recordtext.h"
 
 #include <algorithm>
-
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -96,28 +95,40 @@ bool looksLikeDicom(const QByteArray& path) {
            isHeaderlessDicomStart(head, length);
 }
 
-struct ListedFile {
+// One entry of a directory that the scan takes (a file to check, a sub-directory to enter).
+struct ListedEntry {
     QString name;
-    bool firstEntry = false; // the directory's first entry: no stop check follows it
+    // The scan looks at stopRequested after every directory entry but the first, taken or
+    // not: whether it does so between the entry taken before this one and this one.
+    bool stopCheckFirst = false;
 };
 
-// The regular files of `dir`, in the order the directory lists them.
-std::vector<ListedFile> listFiles(const QString& dir) {
-    std::vector<ListedFile> files;
+enum class Taken { Files, Subdirectories };
+
+// The regular files of `dir`, or the sub-directories to enter (not hidden, not reached through
+// a link), in the order the directory lists them.
+std::vector<ListedEntry> listEntries(const QString& dir, Taken taken) {
+    std::vector<ListedEntry> listed;
     const QByteArray dirPath = (dir + u'/').toLocal8Bit();
     Directory handle(::opendir(dirPath.constData()));
     if (!handle) {
-        return files;
+        return listed;
     }
     bool first = true;
+    bool stopCheck = false;
     while (const dirent* entry = ::readdir(handle.get())) {
         bool realDirectory = false;
-        if (kindOf(dirPath, *entry, &realDirectory) == EntryKind::File) {
-            files.push_back({QString::fromLocal8Bit(entry->d_name), first});
+        const EntryKind kind = kindOf(dirPath, *entry, &realDirectory);
+        if (taken == Taken::Files
+                ? kind == EntryKind::File
+                : kind == EntryKind::Directory && realDirectory && entry->d_name[0] != '.') {
+            listed.push_back({QString::fromLocal8Bit(entry->d_name), stopCheck});
+            stopCheck = false;
         }
+        stopCheck = stopCheck || !first;
         first = false;
     }
-    return files;
+    return listed;
 }
 
 // The scanning thread reads files too, beside a worker on each other core. A directory of a few
@@ -144,17 +155,17 @@ DiskScanner::DiskScanner(BrowseState& state, bool partTenOnly, ScanProgress& pro
 
 void DiskScanner::scanDirectory(const QString& dir, bool recurse) {
     {
-        const std::vector<ListedFile> files = listFiles(dir);
+        const std::vector<ListedEntry> files = listEntries(dir, Taken::Files);
         OrderedReadAhead<std::optional<ScannedFile>> ahead(
             files.size(),
             [&](std::size_t i) { return readImageFile(dir, files[i].name, partTenOnly_); },
             readAheadWorkers(files.size()));
         for (std::size_t i = 0; i < files.size(); ++i) {
-            progress_.checking(dir + u'/' + files[i].name);
-            add(ahead.take(i));
-            if (!files[i].firstEntry && state_.stopRequested) {
+            if (files[i].stopCheckFirst && state_.stopRequested) {
                 break;
             }
+            progress_.checking(dir + u'/' + files[i].name);
+            add(ahead.take(i));
         }
     }
     if (recurse) {
@@ -163,22 +174,11 @@ void DiskScanner::scanDirectory(const QString& dir, bool recurse) {
 }
 
 void DiskScanner::scanSubdirectories(const QString& dir) {
-    const QByteArray dirPath = (dir + u'/').toLocal8Bit();
-    Directory handle(::opendir(dirPath.constData()));
-    if (!handle) {
-        return;
-    }
-    bool first = true;
-    while (const dirent* entry = ::readdir(handle.get())) {
-        bool realDirectory = false;
-        if (kindOf(dirPath, *entry, &realDirectory) == EntryKind::Directory && realDirectory &&
-            entry->d_name[0] != '.') {
-            scanDirectory(dir + u'/' + QString::fromLocal8Bit(entry->d_name), true);
-        }
-        if (!first && state_.stopRequested) {
+    for (const ListedEntry& subdirectory : listEntries(dir, Taken::Subdirectories)) {
+        if (subdirectory.stopCheckFirst && state_.stopRequested) {
             break;
         }
-        first = false;
+        scanDirectory(dir + u'/' + subdirectory.name, true);
     }
 }
 
@@ -213,9 +213,8 @@ std::optional<ScannedFile> readImageFile(const QString& dir, const QString& name
     }
     // The attributes in front of the pixel data only: nothing of a large multi-frame file's
     // pixel data is read, nor anything that follows it.
-    const DataSet root(dcOpenDataSetFile(localPath.constData(),
-                                         partTenOnly ? dcOpenHeader | dcOpenPartTen
-                                                     : dcOpenHeader));
+    const DataSet root(dcOpenDataSetFile(
+        localPath.constData(), partTenOnly ? dcOpenHeader | dcOpenPartTen : dcOpenHeader));
     if (!root) {
         return std::nullopt;
     }
@@ -235,8 +234,7 @@ std::optional<ScannedFile> readImageFile(const QString& dir, const QString& name
     file.study.studyUid = recordText(*root, dcStudyInstanceUID, QStringLiteral("no study UID"));
 
     file.series.description = recordText(*root, dcSeriesDescription, {});
-    file.series.seriesUid =
-        recordText(*root, dcSeriesInstanceUID, QStringLiteral("no series UID"));
+    file.series.seriesUid = recordText(*root, dcSeriesInstanceUID, QStringLiteral("no series UID"));
 
     CBrowseImage& image = file.image;
     image.imageNumber = integer(*root, dcInstanceNumber, 0);

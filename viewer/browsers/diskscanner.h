@@ -22,8 +22,7 @@ struct ScannedFile {
 
 // Reads `dir`/`name` when it is a DICOM image file the browser lists (not a DICOMDIR). Safe to
 // call from several threads at once.
-std::optional<ScannedFile> readImageFile(const QString& dir, const QString& name,
-                                         bool partTenOnly);
+std::optional<ScannedFile> readImageFile(const QString& dir, const QString& name, bool partTenOnly);
 
 class DiskScanner {
 public:

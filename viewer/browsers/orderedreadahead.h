@@ -18,8 +18,8 @@ public:
     using Read = std::function<Result(std::size_t index)>;
 
     // `read` is called once for each index below `count`, from `threads` workers and the
-    // caller (no workers: each result is read when it is taken). It must be safe to call from several threads at once;
-    // what it throws counts as an empty result.
+    // caller (with no workers, each item is read when it is taken). It must be safe to call
+    // from several threads at once; what it throws counts as an empty result.
     OrderedReadAhead(std::size_t count, Read read, unsigned threads)
         : read_(std::move(read)), slots_(count) {
         threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
@@ -47,9 +47,6 @@ public:
     // The result of `index`; indexes are taken in increasing order. While a worker still
     // reads it, the caller reads the next item nobody has started instead of waiting idle.
     Result take(std::size_t index) {
-        if (workers_.empty()) {
-            return read_(index);
-        }
         std::unique_lock lock(mutex_);
         wanted_ = std::max(wanted_, index);
         moreWanted_.notify_all();
@@ -74,7 +71,8 @@ private:
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            moreWanted_.wait(lock, [&] { return stopping_ || next_ >= slots_.size() || mayStart(); });
+            moreWanted_.wait(lock,
+                             [&] { return stopping_ || next_ >= slots_.size() || mayStart(); });
             if (stopping_ || !readNext(lock)) {
                 return;
             }
@@ -109,7 +107,7 @@ private:
     std::condition_variable moreWanted_; // the caller moved on, or the reading stops
     std::condition_variable ready_;      // a result was stored
     std::vector<Slot> slots_;
-    std::size_t next_ = 0;   // first index no worker has taken
+    std::size_t next_ = 0;   // first index no reader has started
     std::size_t wanted_ = 0; // index the caller takes (or took) last
     bool stopping_ = false;
     std::vector<std::thread> workers_;

@@ -277,16 +277,18 @@ QStringList describe(const BrowseTree& tree) {
     for (const auto& patient : tree.nodes()) {
         lines << patient->patientId + u'|' + patient->name;
         for (const auto& study : patient->studies.nodes()) {
-            lines << QStringList{study->studyUid, study->date, study->modality,
-                                 study->manufacturer}
+            lines << QStringList{study->studyUid, study->date, study->modality, study->manufacturer}
                          .join(u'|');
             for (const auto& series : study->series.nodes()) {
                 lines << series->seriesUid + u'|' + series->description;
                 for (const auto& image : series->images.nodes()) {
-                    lines << QStringList{image->imageUid, image->path, image->fileName,
+                    lines << QStringList{image->imageUid,
+                                         image->path,
+                                         image->fileName,
                                          QString::number(image->imageNumber),
                                          QString::number(image->rows),
-                                         QString::number(image->frames), image->photometric}
+                                         QString::number(image->frames),
+                                         image->photometric}
                                  .join(u'|');
                 }
             }
@@ -305,11 +307,12 @@ TEST_F(DiskScan, ReadingAheadGivesTheTreeAndReportsOfReadingOneFileAtATime) {
         const std::string n = std::to_string(i);
         const std::string patient = std::to_string(i % 4);
         const std::string series = patient + "." + std::to_string(i % 3);
-        write("f" + n, imageAttributes(patient, patient, series, series + "." + std::to_string(i % 40),
-                                       {{DCM_PatientName, "Name " + n},
-                                        {DCM_StudyDate, "2026" + n},
-                                        {DCM_SeriesDescription, "Series of " + n},
-                                        {DCM_InstanceNumber, n}}));
+        write("f" + n,
+              imageAttributes(patient, patient, series, series + "." + std::to_string(i % 40),
+                              {{DCM_PatientName, "Name " + n},
+                               {DCM_StudyDate, "2026" + n},
+                               {DCM_SeriesDescription, "Series of " + n},
+                               {DCM_InstanceNumber, n}}));
         if (i % 10 == 0) {
             std::ofstream(dir_ / ("text" + n)) << "not a DICOM file";
             write("bare" + n, {{DCM_ImageType, "ORIGINAL"}, {DCM_SOPInstanceUID, "9." + n}},
@@ -329,8 +332,7 @@ TEST_F(DiskScan, ReadingAheadGivesTheTreeAndReportsOfReadingOneFileAtATime) {
         }
         EXPECT_EQ(describe(scanned.tree), describe(oneByOne.tree)) << partTenOnly;
         EXPECT_EQ(scanned.imagesFound, oneByOne.imagesFound);
-        EXPECT_EQ(scanned.imagesFound, partTenOnly ? 120 : 135)
-            << partTenOnly;
+        EXPECT_EQ(scanned.imagesFound, partTenOnly ? 120 : 135) << partTenOnly;
         EXPECT_EQ(scanProgress.checked, oneByOneProgress.checked);
     }
 }
